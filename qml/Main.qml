@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Kivo
+
+// KivoApp: the single main window with the navigation stack.
+ApplicationWindow {
+    id: window
+    objectName: "mainWindow"
+    width: 960
+    height: 680
+    minimumWidth: 360
+    minimumHeight: 560
+    visible: true
+    title: "Kivo"
+    color: Theme.background
+
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    Material.foreground: Theme.onSurface
+
+    StackView {
+        id: stack
+        objectName: "routeStack"
+        anchors.fill: parent
+    }
+
+    Connections {
+        target: Router
+        function onPushed(page, properties) { stack.push(page, properties) }
+        function onPopped(count) {
+            stack.pop(stack.get(Math.max(0, stack.depth - 1 - count)))
+        }
+        function onReplacedAll(page, properties) {
+            stack.clear(StackView.Immediate)
+            stack.push(page, properties, StackView.Immediate)
+        }
+    }
+}

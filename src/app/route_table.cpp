@@ -1,0 +1,25 @@
+#include "app/route_table.h"
+
+#include "app/service_registry.h"
+
+namespace {
+const QHash<QString, RouteDef> &routes()
+{
+    static const QHash<QString, RouteDef> table{
+        {QStringLiteral("/startup"), {QStringLiteral("StartupPage"), {}, false}},
+    };
+    return table;
+}
+} // namespace
+
+const RouteDef &RouteTable::lookup(const QString &name)
+{
+    const auto &table = routes();
+    const auto it = table.find(name);
+    return it != table.end() ? *it : *table.find(kInitialRoute);
+}
+
+bool RouteTable::contains(const QString &name)
+{
+    return routes().contains(name);
+}

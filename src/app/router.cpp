@@ -1,0 +1,82 @@
+#include "app/router.h"
+
+#include "app/route_table.h"
+#include "app/service_registry.h"
+#include "util/logger.h"
+
+Router::Router(ServiceRegistry &registry, QObject *parent) : QObject(parent), m_registry(registry) {}
+
+QUrl Router::pageUrl(const QString &page)
+{
+    return QUrl(QStringLiteral("qrc:/qml/pages/%1.qml").arg(page));
+}
+
+RouteEntry Router::makeEntry(const QString &name, const QVariantMap &params, const QVariantMap &args)
+{
+    const RouteDef &def = RouteTable::lookup(name);
+    RouteEntry entry{m_nextUid++, name, def.page, params, args};
+    if (def.bind)
+        def.bind(m_registry, entry.uid, params, args);
+    return entry;
+}
+
+QVariantMap Router::pageProperties(const RouteEntry &entry)
+{
+    return {{QStringLiteral("routeName"), entry.name},
+            {QStringLiteral("params"), entry.params},
+            {QStringLiteral("args"), entry.args}};
+}
+
+void Router::push(const QString &name, const QVariantMap &params, const QVariantMap &args)
+{
+    qCDebug(lcRouter) << "push" << name << params;
+    m_stack.append(makeEntry(name, params, args));
+    emit pushed(pageUrl(m_stack.last().page), pageProperties(m_stack.last()));
+    emit stackChanged();
+}
+
+void Router::replaceAll(const QString &name, const QVariantMap &params, const QVariantMap &args)
+{
+    qCDebug(lcRouter) << "replace all with" << name;
+    const QList<RouteEntry> old = std::exchange(m_stack, {});
+    // The old routes leave before the new binding runs, so a controller type can be created afresh.
+    for (auto it = old.crbegin(); it != old.crend(); ++it)
+        m_registry.removeRouteBound(it->uid);
+    m_stack.append(makeEntry(name, params, args));
+    emit replacedAll(pageUrl(m_stack.last().page), pageProperties(m_stack.last()));
+    emit stackChanged();
+}
+
+void Router::pop()
+{
+    if (m_stack.size() <= 1)
+        return;
+    dropTop(1);
+}
+
+void Router::popUntil(const QString &name)
+{
+    int count = 0;
+    for (qsizetype i = m_stack.size() - 1; i > 0 && m_stack[i].name != name; --i)
+        ++count;
+    if (count > 0)
+        dropTop(count);
+}
+
+void Router::dropTop(int count)
+{
+    for (int i = 0; i < count; ++i)
+        m_registry.removeRouteBound(m_stack.takeLast().uid);
+    emit popped(count);
+    emit stackChanged();
+}
+
+bool Router::contains(const QString &name) const
+{
+    return std::any_of(m_stack.cbegin(), m_stack.cend(), [&](const RouteEntry &e) { return e.name == name; });
+}
+
+QString Router::currentRoute() const
+{
+    return m_stack.isEmpty() ? QString() : m_stack.last().name;
+}

@@ -1,0 +1,64 @@
+#include "app/service_registry.h"
+
+#include "app/lifecycle.h"
+#include "util/logger.h"
+
+ServiceRegistry &ServiceRegistry::instance()
+{
+    static ServiceRegistry registry;
+    return registry;
+}
+
+QObject *ServiceRegistry::find(const QByteArray &className) const
+{
+    for (const Entry &e : m_entries) {
+        if (e.type == className)
+            return e.object;
+    }
+    return nullptr;
+}
+
+void ServiceRegistry::insert(const QByteArray &type, QObject *obj, int routeUid)
+{
+    remove(type);
+    m_entries.append({type, obj, routeUid});
+    if (auto *hooks = dynamic_cast<Lifecycle *>(obj))
+        hooks->onInit();
+}
+
+bool ServiceRegistry::remove(const QByteArray &className)
+{
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].type == className) {
+            const Entry entry = m_entries.takeAt(i);
+            close(entry);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ServiceRegistry::removeRouteBound(int routeUid)
+{
+    if (routeUid == kPermanent)
+        return;
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
+        if (m_entries[i].routeUid == routeUid)
+            close(m_entries.takeAt(i));
+    }
+}
+
+void ServiceRegistry::clear()
+{
+    while (!m_entries.isEmpty())
+        close(m_entries.takeLast());
+}
+
+void ServiceRegistry::close(const Entry &entry)
+{
+    qCDebug(lcApp) << "closing" << entry.type;
+    if (auto *hooks = dynamic_cast<Lifecycle *>(entry.object))
+        hooks->onClose();
+    // Deferred: the object may be the sender of the signal that led here.
+    entry.object->deleteLater();
+}
