@@ -23,7 +23,7 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     const auto *settings = registry.find<SettingService>();
     const bool dark = settings && settings->getBool(SettingKeys::darkTheme).value_or(false);
     m_theme = new Theme(dark, this);
-    m_router = new Router(registry, this);
+    m_router = new Router(registry, {}, this);
     m_links = new UrlOpener(*m_router, *m_launcher, this);
 }
 

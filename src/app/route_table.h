@@ -20,5 +20,4 @@ namespace RouteTable {
 inline const QString kInitialRoute = QStringLiteral("/startup");
 // The route of that name; unknown names show the start-up screen.
 const RouteDef &lookup(const QString &name);
-bool contains(const QString &name);
 } // namespace RouteTable

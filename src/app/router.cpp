@@ -4,7 +4,10 @@
 #include "app/service_registry.h"
 #include "util/logger.h"
 
-Router::Router(ServiceRegistry &registry, QObject *parent) : QObject(parent), m_registry(registry) {}
+Router::Router(ServiceRegistry &registry, RouteLookup lookup, QObject *parent)
+    : QObject(parent), m_registry(registry), m_lookup(lookup ? std::move(lookup) : RouteLookup(RouteTable::lookup))
+{
+}
 
 QUrl Router::pageUrl(const QString &page)
 {
@@ -13,7 +16,7 @@ QUrl Router::pageUrl(const QString &page)
 
 RouteEntry Router::makeEntry(const QString &name, const QVariantMap &params, const QVariantMap &args)
 {
-    const RouteDef &def = RouteTable::lookup(name);
+    const RouteDef &def = m_lookup(name);
     RouteEntry entry{m_nextUid++, name, def.page, params, args};
     if (def.bind)
         def.bind(m_registry, entry.uid, params, args);
@@ -74,6 +77,11 @@ void Router::dropTop(int count)
 bool Router::contains(const QString &name) const
 {
     return std::any_of(m_stack.cbegin(), m_stack.cend(), [&](const RouteEntry &e) { return e.name == name; });
+}
+
+bool Router::needsArguments(const QString &name) const
+{
+    return m_lookup(name).needsArguments;
 }
 
 QString Router::currentRoute() const

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 
 class ServiceRegistry;
+struct RouteDef;
 
 struct RouteEntry
 {
@@ -23,13 +25,18 @@ class Router : public QObject
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY stackChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
 public:
-    explicit Router(ServiceRegistry &registry, QObject *parent = nullptr);
+    using RouteLookup = std::function<const RouteDef &(const QString &name)>;
+
+    // lookup defaults to the application's route table.
+    explicit Router(ServiceRegistry &registry, RouteLookup lookup = {}, QObject *parent = nullptr);
 
     Q_INVOKABLE void push(const QString &name, const QVariantMap &params = {}, const QVariantMap &args = {});
     Q_INVOKABLE void replaceAll(const QString &name, const QVariantMap &params = {}, const QVariantMap &args = {});
     Q_INVOKABLE void pop();
     Q_INVOKABLE void popUntil(const QString &name);
     Q_INVOKABLE bool contains(const QString &name) const;
+    // The route cannot be shown without in-memory arguments.
+    bool needsArguments(const QString &name) const;
 
     QString currentRoute() const;
     int depth() const { return int(m_stack.size()); }
@@ -49,6 +56,7 @@ private:
     void dropTop(int count);
 
     ServiceRegistry &m_registry;
+    RouteLookup m_lookup;
     QList<RouteEntry> m_stack;
     int m_nextUid = 1;
 };

@@ -1,6 +1,5 @@
 #include "util/url.h"
 
-#include "app/route_table.h"
 #include "app/router.h"
 #include "platform/url_launcher.h"
 #include "util/logger.h"
@@ -63,7 +62,7 @@ bool UrlOpener::openUrl(const QString &text)
         return false;
     if (url->scheme() == u"kivo") {
         const QString route = url->path();
-        if (RouteTable::contains(route) && RouteTable::lookup(route).needsArguments) {
+        if (m_router.needsArguments(route)) {
             qCWarning(lcRouter) << "refusing link to a route that needs arguments:" << route;
             return false;
         }

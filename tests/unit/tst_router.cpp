@@ -1,0 +1,218 @@
+#include "app/route_table.h"
+#include "app/router.h"
+#include "app/service_registry.h"
+#include "platform/url_launcher.h"
+#include "util/url.h"
+
+#include "test_support.h"
+
+#include <QtTest>
+
+namespace {
+class NodesController : public QObject
+{
+    Q_OBJECT
+};
+class HomeController : public QObject
+{
+    Q_OBJECT
+};
+
+// A small table: one route-bound controller, one permanent one, one route that needs arguments.
+const RouteDef &testRoutes(const QString &name)
+{
+    static const QHash<QString, RouteDef> table{
+        {"/startup", {"StartupPage", {}, false}},
+        {"/nodes", {"NodesPage", [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                        r.put(new NodesController, uid);
+                    }, false}},
+        {"/home", {"HomePage", [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
+                       r.ensure<HomeController>([] { return new HomeController; });
+                   }, false}},
+        {"/pay", {"PayPage", {}, true}},
+    };
+    const auto it = table.find(name);
+    return it != table.end() ? *it : *table.find("/startup");
+}
+
+// Records what would be handed to the operating system.
+class RecordingLauncher : public UrlLauncher
+{
+public:
+    bool canLaunch(const QUrl &) const override { return true; }
+    bool launch(const QUrl &url) override
+    {
+        launched << url.toString();
+        return true;
+    }
+    QStringList launched;
+};
+} // namespace
+
+class TestRouter : public QObject
+{
+    Q_OBJECT
+    ServiceRegistry registry;
+
+private slots:
+    void unknownRouteShowsTheStartupScreen()
+    {
+        Router router(registry);
+        QSignalSpy pushed(&router, &Router::pushed);
+        router.push(QStringLiteral("/no/such/route"));
+        QCOMPARE(router.currentRoute(), QStringLiteral("/no/such/route"));
+        QCOMPARE(router.stack().last().page, QStringLiteral("StartupPage"));
+        QCOMPARE(pushed.first().at(0).toUrl(), QUrl("qrc:/qml/pages/StartupPage.qml"));
+    }
+
+    void stackOperations()
+    {
+        Router router(registry);
+        QSignalSpy popped(&router, &Router::popped);
+        router.replaceAll(QStringLiteral("/home"));
+        router.push(QStringLiteral("/personal"));
+        router.push(QStringLiteral("/personal/plans"));
+        router.push(QStringLiteral("/plans"), {{QStringLiteral("level"), QStringLiteral("2")}});
+        QCOMPARE(router.depth(), 4);
+        QCOMPARE(router.stack().last().params.value("level"), QVariant("2"));
+
+        router.popUntil(QStringLiteral("/personal"));
+        QCOMPARE(router.currentRoute(), QStringLiteral("/personal"));
+        QCOMPARE(popped.last().at(0).toInt(), 2);
+
+        router.pop();
+        router.pop(); // never pops the last page
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.currentRoute(), QStringLiteral("/home"));
+
+        router.popUntil(QStringLiteral("/absent")); // pops down to the first page only
+        QCOMPARE(router.depth(), 1);
+
+        router.push(QStringLiteral("/nodes"));
+        router.replaceAll(QStringLiteral("/welcome"));
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(router.currentRoute(), QStringLiteral("/welcome"));
+    }
+
+    void bindingsFollowTheStack()
+    {
+        Router router(registry, testRoutes);
+        router.replaceAll(QStringLiteral("/home"));
+        auto *home = registry.find<HomeController>();
+        QVERIFY(home);
+        router.push(QStringLiteral("/nodes"));
+        QPointer<NodesController> nodes = registry.find<NodesController>();
+        QVERIFY(nodes);
+        router.pop();
+        QVERIFY(!registry.find<NodesController>());
+        TestSupport::flushEvents();
+        QVERIFY(nodes.isNull());
+        // Permanent controllers survive replacing the stack and are reused on the next visit.
+        router.replaceAll(QStringLiteral("/welcome"));
+        router.replaceAll(QStringLiteral("/home"));
+        QCOMPARE(registry.find<HomeController>(), home);
+        registry.clear();
+    }
+
+    void linkToARouteNeedingArgumentsIsRefused()
+    {
+        Router router(registry, testRoutes);
+        router.replaceAll(QStringLiteral("/home"));
+        RecordingLauncher launcher;
+        UrlOpener opener(router, launcher);
+        QVERIFY(!opener.openUrl(QStringLiteral("kivo:///pay")));
+        QCOMPARE(router.currentRoute(), QStringLiteral("/home"));
+        QVERIFY(opener.openUrl(QStringLiteral("kivo:///nodes")));
+        registry.clear();
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<QString>("route");     // empty: no navigation
+        QTest::addColumn<QString>("launched");  // empty: nothing handed to the OS
+        QTest::newRow("route") << "kivo:///settings" << true << "/settings" << "";
+        QTest::newRow("route with query") << "kivo:///plans?level=2" << true << "/plans" << "";
+        QTest::newRow("nested route") << "kivo:///personal/plans" << true << "/personal/plans" << "";
+        QTest::newRow("web") << "https://example.com/a?b=c" << true << "" << "https://example.com/a?b=c";
+        QTest::newRow("plain http") << "http://example.com" << true << "" << "http://example.com";
+        QTest::newRow("mail") << "mailto:help@example.com" << true << "" << "mailto:help@example.com";
+        QTest::newRow("file refused") << "file:///etc/passwd" << false << "" << "";
+        QTest::newRow("javascript refused") << "javascript:alert(1)" << false << "" << "";
+        QTest::newRow("custom scheme refused") << "ms-settings:network" << false << "" << "";
+        QTest::newRow("unparsable") << "http://exa mple.com" << false << "" << "";
+        QTest::newRow("empty") << "" << false << "" << "";
+    }
+    void links()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opened);
+        QFETCH(QString, route);
+        QFETCH(QString, launched);
+        Router router(registry);
+        router.replaceAll(QStringLiteral("/home"));
+        RecordingLauncher launcher;
+        UrlOpener opener(router, launcher);
+        QCOMPARE(opener.openUrl(link), opened);
+        QCOMPARE(router.currentRoute(), route.isEmpty() ? QStringLiteral("/home") : route);
+        QCOMPARE(launcher.launched, launched.isEmpty() ? QStringList() : QStringList{launched});
+    }
+
+    void routeLinkCarriesParameters()
+    {
+        Router router(registry);
+        RecordingLauncher launcher;
+        UrlOpener opener(router, launcher);
+        QVERIFY(opener.openUrl(QStringLiteral("kivo:///plans?level=2")));
+        QCOMPARE(router.stack().last().params, QVariantMap({{"level", "2"}}));
+    }
+
+    void predicates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("route");
+        QTest::addColumn<bool>("http");
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("kivo") << "kivo:///nodes" << true << false << false;
+        QTest::newRow("https") << "https://api.example.com" << false << true << false;
+        QTest::newRow("https with path") << "https://api.example.com/x" << false << true << true;
+        QTest::newRow("secure uri") << "http://secure.example.com/0123456789abcdef0123456789abcdef01234567" << false << true << true;
+        QTest::newRow("no authority") << "https:/path" << false << false << false;
+        QTest::newRow("ftp") << "ftp://host/file" << false << false << true;
+        QTest::newRow("bare word") << "hello" << false << false << false;
+        QTest::newRow("empty") << "" << false << false << false;
+    }
+    void predicates()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, route);
+        QCOMPARE(KivoUrl::isRouteUrl(text), route);
+        QFETCH(bool, http);
+        QFETCH(bool, secure);
+        QCOMPARE(KivoUrl::isHttpUrl(text), http);
+        QCOMPARE(KivoUrl::isSecureUrl(text), secure);
+    }
+
+    void canOpenUrl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("can");
+        QTest::newRow("route") << "kivo:///home" << true;
+        QTest::newRow("web") << "https://example.com" << true;
+        QTest::newRow("file") << "file:///tmp/x" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void canOpenUrl()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, can);
+        Router router(registry);
+        RecordingLauncher launcher;
+        UrlOpener opener(router, launcher);
+        QCOMPARE(opener.canOpenUrl(text), can);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRouter)
+#include "tst_router.moc"

@@ -1,0 +1,88 @@
+#include "app/lifecycle.h"
+#include "app/service_registry.h"
+#include "test_support.h"
+
+#include <QtTest>
+
+namespace {
+QStringList journal;
+
+class Recorder : public QObject, public Lifecycle
+{
+    Q_OBJECT
+public:
+    explicit Recorder(QString name) : m_name(std::move(name)) {}
+    void onInit() override { journal << m_name + QStringLiteral(":init"); }
+    void onClose() override { journal << m_name + QStringLiteral(":close"); }
+    QString m_name;
+};
+class ServiceA : public Recorder { Q_OBJECT public: ServiceA() : Recorder("A") {} };
+class ServiceB : public Recorder { Q_OBJECT public: ServiceB() : Recorder("B") {} };
+class ServiceC : public Recorder { Q_OBJECT public: ServiceC() : Recorder("C") {} };
+} // namespace
+
+class TestServiceRegistry : public QObject
+{
+    Q_OBJECT
+    ServiceRegistry registry;
+
+private slots:
+    void init() { journal.clear(); }
+    void cleanup() { registry.clear(); TestSupport::flushEvents(); }
+
+    void initRunsAtRegistrationAndCloseInReverseOrder()
+    {
+        registry.put(new ServiceA);
+        journal << QStringLiteral("between");
+        registry.put(new ServiceB);
+        QCOMPARE(journal, QStringList({"A:init", "between", "B:init"}));
+        registry.clear();
+        QCOMPARE(journal.mid(3), QStringList({"B:close", "A:close"}));
+        QVERIFY(!registry.find<ServiceA>());
+    }
+
+    void lookupIsByType()
+    {
+        auto *a = registry.put(new ServiceA);
+        QCOMPARE(registry.find<ServiceA>(), a);
+        QCOMPARE(registry.find<ServiceB>(), nullptr);
+        QCOMPARE(registry.get(QStringLiteral("ServiceA")), a);
+    }
+
+    void putReplacesAndClosesTheEarlierInstance()
+    {
+        QPointer<ServiceA> first = registry.put(new ServiceA);
+        auto *second = registry.put(new ServiceA);
+        QCOMPARE(journal, QStringList({"A:init", "A:close", "A:init"}));
+        QCOMPARE(registry.find<ServiceA>(), second);
+        TestSupport::flushEvents();
+        QVERIFY(first.isNull());
+    }
+
+    void ensureKeepsTheExistingInstance()
+    {
+        auto *a = registry.put(new ServiceA);
+        int made = 0;
+        auto *again = registry.ensure<ServiceA>([&] { ++made; return new ServiceA; });
+        QCOMPARE(again, a);
+        QCOMPARE(made, 0);
+    }
+
+    void routeBoundEntriesDieWithTheirRoute()
+    {
+        registry.put(new ServiceA);                // permanent
+        QPointer<ServiceB> b = registry.put(new ServiceB, 7);
+        registry.put(new ServiceC, 8);
+        registry.removeRouteBound(7);
+        QVERIFY(!registry.find<ServiceB>());
+        QVERIFY(registry.find<ServiceA>());
+        QVERIFY(registry.find<ServiceC>());
+        TestSupport::flushEvents();
+        QVERIFY(b.isNull());
+        registry.removeRouteBound(ServiceRegistry::kPermanent);
+        QVERIFY(registry.find<ServiceA>());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServiceRegistry)
+#include "tst_service_registry.moc"
