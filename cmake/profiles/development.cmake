@@ -1,7 +1,10 @@
 # Development profile: everything points at the stand-in back end on loopback.
 # A release build supplies its own file with the same variables.
 set(KIVO_API_BASE_URLS "http://127.0.0.1:18080 http://127.0.0.2:18080 http://localhost:18080")
-set(KIVO_SECURE_URI "http://secure.kivo.test/0000000000000000000000000000000000000000")
+set(KIVO_SECURE_URI "http://secure.kivo.test/62685ae7ee20e19aabb16e5dffe2c6739a630461")
+# DNS-over-HTTPS resolvers (JSON flavour): four overseas, then two mainland ones.
+set(KIVO_DOH_OVERSEAS_URLS "https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query")
+set(KIVO_DOH_CHINA_URLS "https://127.0.0.1:18443/resolve https://127.0.0.1:18443/resolve")
 set(KIVO_SETTINGS_AES_KEY "kivo-dev-settings-key-0123456789")
 set(KIVO_CACHE_AES_KEY "kivo-dev-cache-key-0123456789abc")
 set(KIVO_CHANNEL "1")
