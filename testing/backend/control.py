@@ -1,0 +1,184 @@
+"""Control endpoints under /_control/ that tests use to steer the server; the client never calls them."""
+
+import json
+
+import methods_catalogue
+from api_error import ApiError
+from responses import json_response
+from store import UserPlan
+
+
+def _body(request):
+    if not request.body:
+        return {}
+    try:
+        value = json.loads(request.body.decode("utf-8"))
+    except (UnicodeDecodeError, json.JSONDecodeError):
+        raise ApiError(-400, "control body must be a JSON object", 400) from None
+    if not isinstance(value, dict):
+        raise ApiError(-400, "control body must be a JSON object", 400)
+    return value
+
+
+def _field(body, name, kind, default=None, required=True):
+    if name not in body:
+        if required:
+            raise ApiError(-400, f"missing field: {name}", 400)
+        return default
+    value = body[name]
+    if value is None and not required:
+        return None
+    if kind is int and (isinstance(value, bool) or not isinstance(value, int)):
+        raise ApiError(-400, f"field {name} must be an integer", 400)
+    if kind is not int and not isinstance(value, kind):
+        raise ApiError(-400, f"field {name} has the wrong type", 400)
+    return value
+
+
+def _user(app, body):
+    user = app.store.users.get(_field(body, "id", int))
+    if user is None:
+        raise ApiError(-404, "no such user", 404)
+    return user
+
+
+def reset(app, request, body):
+    app.reset()
+
+
+def latency(app, request, body):
+    app.faults.set_latency(_field(body, "method", str, "*", False), _field(body, "ms", int))
+
+
+def fault(app, request, body):
+    method = _field(body, "method", str)
+    if body.get("clear"):
+        app.faults.forced.pop(method, None)
+        return
+    entry = {}
+    for name, kind in (("code", int), ("status", int), ("times", int), ("message", str),
+                       ("body", str), ("content_type", str), ("drop", bool)):
+        if name in body:
+            entry[name] = _field(body, name, kind)
+    if "status" in entry and not 100 <= entry["status"] <= 599:
+        raise ApiError(-400, "status must be an HTTP status", 400)
+    app.faults.forced[method] = entry
+
+
+def expire_session(app, request, body):
+    if "token" in body:
+        app.store.end_sessions(token=_field(body, "token", str))
+    else:
+        app.store.end_sessions(user_id=_user(app, body).id)
+
+
+def pay_order(app, request, body):
+    order = app.store.orders.get(_field(body, "out_trade_no", str))
+    if order is None:
+        raise ApiError(-404, "no such order", 404)
+    app.store.pay(order)
+    return {"state": order["state"]}
+
+
+def auto_pay(app, request, body):
+    app.store.auto_pay_s = _field(body, "seconds", int, None, False)
+
+
+def email_code(app, request, body):
+    entry = app.store.last_codes.get(request.query.get("email", "").strip().lower())
+    if entry is None:
+        raise ApiError(-404, "no code sent to this address", 404)
+    return entry
+
+
+def requests(app, request, body):
+    if request.method == "DELETE":
+        app.requests.clear()
+        return None
+    prefix = request.query.get("path", "")
+    return [e for e in app.requests.entries if e["path"].startswith(prefix)]
+
+
+def echo_delay(app, request, body):
+    app.echo_delays.set(_field(body, "ms", int), _field(body, "node_id", int, None, False))
+
+
+def link_duration(app, request, body):
+    app.fleet.link_duration_s = _field(body, "seconds", int)
+
+
+def dns(app, request, body):
+    records = _field(body, "records", list)
+    for record in records:
+        if not isinstance(record, dict) or not isinstance(record.get("type"), int) \
+                or not isinstance(record.get("data"), str):
+            raise ApiError(-400, "records need an integer type and a text data", 400)
+    app.zone.set(_field(body, "name", str), records)
+
+
+def config(app, request, body):
+    methods_catalogue.CONFIG.update(body)
+
+
+def version(app, request, body):
+    answer = _field(body, "answer", dict, None, False)
+    methods_catalogue.VERSION["answer"] = answer
+
+
+def user_plans(app, request, body):
+    user = _user(app, body)
+    now = app.store.now()
+    plans = []
+    for item in _field(body, "plans", list):
+        if not isinstance(item, dict):
+            raise ApiError(-400, "plans must be objects", 400)
+        expires_in = _field(item, "expiresIn", int, None, False)
+        plans.append(UserPlan(_field(item, "type", int), _field(item, "duration", int, 30, False),
+                              _field(item, "dataQuota", int, 0, False), _field(item, "dataUsed", int, 0, False),
+                              None if expires_in is None else now + expires_in,
+                              _field(item, "state", int, 0, False)))
+    user.plans = plans
+
+
+def ticket_reply(app, request, body):
+    ticket = app.store.ticket(_user(app, body), str(_field(body, "ticket_id", int)))
+    app.store.add_reply(ticket, 1, _field(body, "content", str))
+
+
+def user(app, request, body):
+    found = app.store.users.get(int(request.query["id"])) if request.query.get("id", "").isdigit() else None
+    if found is None:
+        raise ApiError(-404, "no such user", 404)
+    return {"id": found.id, **found.info(), "plans": [p.wire() for p in found.plans]}
+
+
+ENDPOINTS = {
+    "reset": (("POST",), reset),
+    "latency": (("POST",), latency),
+    "fault": (("POST",), fault),
+    "expire_session": (("POST",), expire_session),
+    "pay_order": (("POST",), pay_order),
+    "auto_pay": (("POST",), auto_pay),
+    "email_code": (("GET",), email_code),
+    "requests": (("GET", "DELETE"), requests),
+    "echo_delay": (("POST",), echo_delay),
+    "link_duration": (("POST",), link_duration),
+    "dns": (("POST",), dns),
+    "config": (("POST",), config),
+    "version": (("POST",), version),
+    "user_plans": (("POST",), user_plans),
+    "ticket_reply": (("POST",), ticket_reply),
+    "user": (("GET",), user),
+}
+
+
+async def handle(app, request):
+    name = request.path[len("/_control/"):]
+    entry = ENDPOINTS.get(name)
+    if entry is None:
+        raise ApiError(-404, f"unknown control endpoint: {name}", 404)
+    methods, action = entry
+    if request.method not in methods:
+        raise ApiError(-405, "method not allowed", 405)
+    return json_response(200, {"result": action(app, request, _body(request))})
+

@@ -1,0 +1,120 @@
+"""The flows a client runs: one-click account, plans, orders and payment, e-mail codes."""
+
+GB = 1024 ** 3
+
+
+def test_register_info_plans_order_pay(fresh):
+    session = fresh.register("dev-flow")
+    assert session["isNew"] == 1 and isinstance(session["id"], int) and session["token"]
+    again = fresh.register("dev-flow")
+    assert again["isNew"] == 0 and again["id"] == session["id"]
+    session = again  # registering again opened a new session for the device
+
+    info = fresh.result("v1", "users", "info", session=session, udid="dev-flow")
+    assert info == {"username": str(session["id"]), "email": "", "inviteCode": info["inviteCode"],
+                    "inviterCode": "", "passwordSet": False, "level": 0}
+    plans = fresh.result("v2", "users", "plans", session=session, udid="dev-flow")
+    assert [p["type"] for p in plans] == [4, 0] and plans[0]["state"] == 0  # trial first: can connect
+
+    catalogue = fresh.result("v2", "plans", "list")
+    pro = next(p for p in catalogue if p["type"] == 1)
+    coupons = fresh.result("v1", "coupons", "list", {"unfilter": 0}, session=session, udid="dev-flow")
+    payment = fresh.result("v1", "orders", "create", {"plan_id": pro["id"], "user_coupon_id": coupons[0]["id"]},
+                           session=session, udid="dev-flow")
+    assert payment["amount"] == pro["price"] - int(coupons[0]["discount"])
+    assert set(payment) == {"name", "amount", "paymentChannel", "paymentType", "outTradeNo", "data", "qrData"}
+
+    query = {"out_trade_no": payment["outTradeNo"], "force": "false"}
+    assert fresh.result("v1", "orders", "query", query, session=session, udid="dev-flow") == {"state": 1}
+    fresh.control("pay_order", {"out_trade_no": payment["outTradeNo"]})
+    assert fresh.result("v1", "orders", "query", query, session=session, udid="dev-flow") == {"state": 2}
+
+    plans = fresh.result("v2", "users", "plans", session=session, udid="dev-flow")
+    assert plans[0]["type"] == 1 and plans[0]["state"] == 0 and plans[0]["dataQuota"] == 100 * GB
+    assert [p["state"] for p in plans if p["type"] == 4] == [2]  # the trial ended
+    orders = fresh.result("v2", "orders", "list", session=session, udid="dev-flow")
+    assert [(o["name"], o["state"]) for o in orders] == [(pro["name"], 2)]
+    status, answer = fresh.call("v1", "orders", "repay", {"order_id": orders[0]["id"]}, session=session,
+                                udid="dev-flow")
+    assert (status, answer["error"]["code"]) == (403, -403)
+
+
+def test_order_pays_itself_after_the_auto_pay_delay(fresh):
+    session = fresh.register("dev-auto")
+    fresh.control("auto_pay", {"seconds": 0})
+    payment = fresh.result("v1", "orders", "create", {"plan_id": 2, "user_coupon_id": 0}, session=session,
+                           udid="dev-auto")
+    assert fresh.result("v1", "orders", "query", {"out_trade_no": payment["outTradeNo"], "force": "true"},
+                        session=session, udid="dev-auto") == {"state": 2}
+
+
+def test_upgrade_offer_and_order(fresh):
+    session = fresh.result("v1", "users", "login", {"username": "10001", "password": "kivo1234"},
+                           session={"id": 0, "token": "0"})
+    offers = fresh.result("v2", "users", "upgrade", session=session)
+    assert offers == {"upgradeInfo": {"1": [{"type": 2, "amount": 1500}]}}
+    payment = fresh.result("v1", "orders", "create_upgrade", {"type": 1, "upgrade_type": 2, "amount": 1500},
+                           session=session)
+    fresh.control("pay_order", {"out_trade_no": payment["outTradeNo"]})
+    assert fresh.result("v2", "users", "plans", session=session)[0]["type"] == 2
+    status, answer = fresh.call("v1", "orders", "create_upgrade", {"type": 1, "upgrade_type": 2, "amount": 1},
+                                session=session)
+    assert answer["error"]["code"] == -404
+
+
+def test_email_bind_then_password_reset_by_email(fresh):
+    session = fresh.register("dev-mail")
+    fresh.result("v1", "users", "send_code", {"email": "new@kivo.test", "type": 0}, session=session, udid="dev-mail")
+    code = fresh.control("email_code", method="GET", query={"email": "new@kivo.test"})["code"]
+    status, answer = fresh.call("v1", "users", "send_code", {"email": "new@kivo.test", "type": 0},
+                                session=session, udid="dev-mail")
+    assert answer["error"]["code"] == -403  # resent too soon
+    fresh.result("v1", "users", "confirm_code", {"email": "new@kivo.test", "code": code, "type": 0},
+                 session=session, udid="dev-mail")
+    assert fresh.result("v1", "users", "info", session=session, udid="dev-mail")["email"] == "new@kivo.test"
+
+    # Recovery runs without a session: type 1 carries neither id nor token.
+    fresh.control("requests", method="DELETE")
+    fresh.result("v1", "users", "send_code", {"email": "new@kivo.test", "type": 1}, udid="dev-other")
+    sent = fresh.control("requests", method="GET", query={"path": "/api/v1/users/send_code"})
+    assert len(sent) == 1 and "id" not in sent[0]["query"] and "token" not in sent[0]["query"]
+    code = fresh.control("email_code", method="GET", query={"email": "new@kivo.test"})["code"]
+    wrong = "000000" if code != "000000" else "111111"
+    status, answer = fresh.call("v1", "users", "confirm_code", {"email": "new@kivo.test", "code": wrong, "type": 1})
+    assert answer["error"]["code"] == -403
+    fresh.result("v1", "users", "confirm_code", {"email": "new@kivo.test", "code": code, "type": 1})
+    reset = fresh.result("v1", "users", "reset_password_by_email", {"email": "new@kivo.test",
+                                                                    "new_password": "secret99"}, udid="dev-other")
+    assert reset["id"] == session["id"]
+    login = fresh.result("v1", "users", "login", {"username": "new@kivo.test", "password": "secret99"},
+                         session={"id": 0, "token": "0"}, udid="dev-third")
+    assert login["id"] == session["id"]
+    devices = fresh.result("v1", "users", "devices", session=login, udid="dev-third")
+    assert sorted(d["current"] for d in devices) == [False, False, True]
+
+
+def test_tickets_redeem_and_inviter(fresh):
+    session = fresh.register("dev-misc")
+    fresh.result("v1", "tickets", "create", {"type": 1, "title": "無法連線", "content": "香港 01 連不上"},
+                 session=session, udid="dev-misc")
+    ticket = fresh.result("v1", "tickets", "tickets_list", session=session, udid="dev-misc")[0]
+    replies = fresh.result("v1", "tickets", "reply", {"ticket_id": str(ticket["ticketId"]), "content": "補充"},
+                           session=session, udid="dev-misc")
+    assert [(r["type"], r["content"]) for r in replies] == [(0, "補充")]
+    fresh.control("ticket_reply", {"id": session["id"], "ticket_id": ticket["ticketId"], "content": "已處理"})
+    detail = fresh.result("v1", "tickets", "tickets_detail", {"ticket_id": str(ticket["ticketId"])},
+                          session=session, udid="dev-misc")
+    assert detail["ticket"]["state"] == 1 and len(detail["ticket_resps"]) == 2
+
+    redeemed = fresh.result("v2", "users", "redeem_code", {"redeem_code": "kivo2024"}, session=session,
+                            udid="dev-misc")
+    assert redeemed["uri"] == "/personal/plans"
+    for code, expected in (("KIVO2024", -409), ("EXPIRED01", -410), ("NOSUCH99", -404)):
+        status, answer = fresh.call("v2", "users", "redeem_code", {"redeem_code": code}, session=session,
+                                    udid="dev-misc")
+        assert answer["error"]["code"] == expected, code
+
+    for code, expected in (("ZZZZZZ", -404), ("KIVODEMO", None), ("KIVOTRIAL", -403)):
+        status, answer = fresh.call("v1", "users", "bind_inviter", {"inviter_code": code}, session=session,
+                                    udid="dev-misc")
+        assert (answer.get("error") or {}).get("code") == expected, code
