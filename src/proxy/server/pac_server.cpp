@@ -1,0 +1,116 @@
+#include "proxy/server/pac_server.h"
+
+#include "proxy/server/server_error.h"
+#include "proxy/server/server_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponder>
+#include <QStandardPaths>
+#include <QTcpServer>
+
+namespace {
+constexpr auto kPacPath = "/gfwlist.pac";
+
+// Read once; the asset is part of the program.
+const QString &pacTemplate()
+{
+    static const QString text = [] {
+        QFile file(QStringLiteral(":/assets/acls") + QLatin1String(kPacPath));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return text;
+}
+}
+
+PacServer::PacServer(quint16 port, quint16 proxyPort, const QString &rulesDirectory, QObject *parent)
+    : QObject(parent), m_port(port), m_proxyPort(proxyPort),
+      m_rulesDirectory(rulesDirectory.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                                : rulesDirectory)
+{
+}
+
+PacServer::~PacServer()
+{
+    stop();
+}
+
+QString PacServer::pacUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + QLatin1String(kPacPath);
+}
+
+QString PacServer::render(QString pacTemplate, quint16 proxyPort, const QString &directRules, const QString &proxyRules)
+{
+    pacTemplate.replace(QLatin1String("${PORT}"), QString::number(proxyPort));
+    const auto replaceFirst = [&pacTemplate](QLatin1String placeholder, const QString &rules) {
+        const qsizetype at = pacTemplate.indexOf(placeholder);
+        if (at >= 0)
+            pacTemplate.replace(at, placeholder.size(), QLatin1Char('[') + rules + QLatin1Char(']'));
+    };
+    replaceFirst(QLatin1String("[\"ddddd\"]"), directRules);
+    replaceFirst(QLatin1String("[\"ppppp\"]"), proxyRules);
+    return pacTemplate;
+}
+
+QString PacServer::readRules(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    return text.contains(QLatin1String("\",")) ? text : QString();
+}
+
+void PacServer::readUserRules()
+{
+    const QDir dir(m_rulesDirectory);
+    m_directRules = readRules(dir.filePath(QLatin1String(kDirectRulesFile)));
+    m_proxyRules = readRules(dir.filePath(QLatin1String(kProxyRulesFile)));
+}
+
+QByteArray PacServer::pacText() const
+{
+    return render(pacTemplate(), m_proxyPort, m_directRules, m_proxyRules).toUtf8();
+}
+
+void PacServer::start()
+{
+    if (m_listener)
+        return;
+    readUserRules();
+    auto *listener = new QTcpServer(this);
+    if (!listener->listen(QHostAddress(QHostAddress::LocalHost), m_port)) {
+        const QString reason = listener->errorString();
+        delete listener;
+        qCWarning(lcPacServer) << "pac server error." << reason;
+        throw ServerStartError(reason);
+    }
+    auto *http = new QHttpServer(this);
+    http->route(QLatin1String(kPacPath), [this] {
+        if (pacTemplate().isEmpty())
+            return QHttpServerResponse(QByteArrayLiteral("Not Found"), QHttpServerResponse::StatusCode::NotFound);
+        return QHttpServerResponse(pacText());
+    });
+    http->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        responder.write(QByteArrayLiteral("Not Found"), QByteArrayLiteral("text/plain"),
+                        QHttpServerResponder::StatusCode::NotFound);
+    });
+    http->bind(listener);
+    m_listener = listener;
+    m_http = http;
+    m_port = listener->serverPort();
+}
+
+void PacServer::stop()
+{
+    if (!m_listener)
+        return;
+    m_listener->close();
+    m_http->deleteLater();
+    m_listener->deleteLater();
+    m_http = nullptr;
+    m_listener = nullptr;
+    qCDebug(lcPacServer) << "pac server done.";
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QHttpServer;
+class QTcpServer;
+
+// Serves the smart-mode PAC file at 127.0.0.1:port/gfwlist.pac: the template asset with the
+// local SOCKS5 port and the user's direct and proxy rules filled in. Listens on loopback only,
+// like the proxy it points browsers at. Rule files are read once per start().
+class PacServer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kDirectRulesFile = "user_gfw_0.txt";
+    static constexpr const char *kProxyRulesFile = "user_gfw_1.txt";
+
+    // rulesDirectory: where the rule files live; empty means the per-user application data folder.
+    PacServer(quint16 port, quint16 proxyPort, const QString &rulesDirectory = {}, QObject *parent = nullptr);
+    ~PacServer() override;
+
+    // Throws ServerStartError when the port cannot be bound.
+    void start();
+    void stop();
+
+    quint16 port() const { return m_port; }
+    quint16 proxyPort() const { return m_proxyPort; }
+    bool isListening() const { return m_listener != nullptr; }
+    QString pacUrl() const;
+
+    // Every "${PORT}" becomes proxyPort; the first ["ddddd"] and ["ppppp"] become the lists.
+    static QString render(QString pacTemplate, quint16 proxyPort, const QString &directRules, const QString &proxyRules);
+    // A rule file's text, or empty when absent or holding no entry.
+    static QString readRules(const QString &path);
+
+private:
+    void readUserRules();
+    QByteArray pacText() const;
+
+    quint16 m_port;
+    quint16 m_proxyPort;
+    QString m_rulesDirectory;
+    QString m_directRules;
+    QString m_proxyRules;
+    QTcpServer *m_listener = nullptr;
+    QHttpServer *m_http = nullptr;
+};
