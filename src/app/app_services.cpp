@@ -3,6 +3,7 @@
 #include "app/service_registry.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
+#include "services/vpn_service.h"
 #include "util/logger.h"
 
 #include <QMetaObject>
@@ -10,7 +11,8 @@
 void initServices(ServiceRegistry &registry, const QString &settingsDir)
 {
     qCInfo(lcApp) << "starting services ...";
-    registry.put(SettingService::init(settingsDir));
+    auto *settings = registry.put(SettingService::init(settingsDir));
+    registry.put(new VpnService(*settings, {}, nullptr));
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";

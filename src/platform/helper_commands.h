@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/command.h"
+#include "platform/proxy_folder.h"
+
+class Profile;
+
+// The command lines of the helper programs in the proxy folder.
+class HelperCommands
+{
+public:
+    explicit HelperCommands(ProxyFolder folder) : m_folder(std::move(folder)) {}
+
+    const ProxyFolder &folder() const { return m_folder; }
+
+    // kv-ss-local: the ShadowsocksR client serving SOCKS5 on 127.0.0.1:socksPort. Every value of
+    // the link is one argument; the two plug-in parameters are passed even when empty.
+    Command ssLocal(const Profile &profile, int socksPort) const;
+    // kv-tun2socks: the adapter "kivotun" fed into the SOCKS5 server at 127.0.0.1:socksPort.
+    Command tun2socks(int socksPort) const;
+    // kv-dns4warder with its configuration file from the proxy folder.
+    Command dnsForwarder() const;
+
+    // sysproxy: the system proxy at 127.0.0.1:httpPort (flag 3).
+    Command sysproxyGlobal(int httpPort) const;
+    // sysproxy: the automatic-configuration address (flag 5).
+    Command sysproxyPac(const QString &pacAddress) const;
+    // sysproxy: direct connections, no server (flag 1).
+    Command sysproxyNone() const;
+    // sysproxy: flag, server, bypass list and PAC address, one per line.
+    Command sysproxyQuery() const;
+
+private:
+    Command sysproxy(QStringList arguments) const;
+
+    ProxyFolder m_folder;
+};

@@ -1,0 +1,359 @@
+#include "platform/linux_system_tools.h"
+
+#include "platform/shell.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <chrono>
+#include <csignal>
+#include <sys/types.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// taskkill's answer when no process matched.
+constexpr int kNothingKilled = 128;
+constexpr int kStopPolls = 40;
+constexpr auto kStopPollInterval = 50ms;
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(file.readAll());
+}
+
+QString hexAddress(QStringView hex)
+{
+    bool ok = false;
+    if (hex.size() == 8) {
+        const quint32 word = hex.toUInt(&ok, 16);
+        if (!ok)
+            return {};
+        // The kernel prints the address as one native-endian (little-endian) word.
+        return QStringLiteral("%1.%2.%3.%4")
+            .arg(word & 0xff)
+            .arg((word >> 8) & 0xff)
+            .arg((word >> 16) & 0xff)
+            .arg(word >> 24);
+    }
+    if (hex.size() == 32) {
+        Q_IPV6ADDR bytes;
+        for (int w = 0; w < 4; ++w) {
+            const quint32 word = hex.mid(w * 8, 8).toUInt(&ok, 16);
+            if (!ok)
+                return {};
+            for (int b = 0; b < 4; ++b)
+                bytes[w * 4 + b] = quint8((word >> (8 * b)) & 0xff);
+        }
+        return u'[' + QHostAddress(bytes).toString() + u']';
+    }
+    return {};
+}
+
+QString endpoint(QStringView text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0)
+        return {};
+    bool ok = false;
+    const uint port = text.mid(colon + 1).toUInt(&ok, 16);
+    const QString address = hexAddress(text.left(colon));
+    if (!ok || address.isEmpty())
+        return {};
+    return address + u':' + QString::number(port);
+}
+
+QString stateName(QStringView code)
+{
+    static const QHash<QString, QString> names{
+        {"01", "ESTABLISHED"}, {"02", "SYN_SENT"},   {"03", "SYN_RECEIVED"}, {"04", "FIN_WAIT_1"},
+        {"05", "FIN_WAIT_2"},  {"06", "TIME_WAIT"},  {"07", "CLOSED"},       {"08", "CLOSE_WAIT"},
+        {"09", "LAST_ACK"},    {"0A", "LISTENING"}, {"0B", "CLOSING"}};
+    return names.value(code.toString().toUpper(), QStringLiteral("UNKNOWN"));
+}
+
+QString prefixMask(int bits)
+{
+    const quint32 mask = bits <= 0 ? 0 : bits >= 32 ? 0xffffffffu : ~((1u << (32 - bits)) - 1);
+    return QHostAddress(mask).toString();
+}
+
+// Interface name → its first IPv4 address, from "ip -4 -o addr show".
+QHash<QString, QString> addressesByInterface(const QString &ipAddrs)
+{
+    static const QRegularExpression row(QStringLiteral(R"(^\d+:\s+(\S+)\s+inet\s+(\d+\.\d+\.\d+\.\d+))"),
+                                        QRegularExpression::MultilineOption);
+    QHash<QString, QString> addresses;
+    for (auto it = row.globalMatch(ipAddrs); it.hasNext();) {
+        const auto match = it.next();
+        if (!addresses.contains(match.captured(1)))
+            addresses.insert(match.captured(1), match.captured(2));
+    }
+    return addresses;
+}
+
+QString wordAfter(const QStringList &words, const QString &key)
+{
+    const qsizetype at = words.indexOf(key);
+    return at >= 0 && at + 1 < words.size() ? words[at + 1] : QString();
+}
+
+bool isInterpreter(const QString &program)
+{
+    const QString name = QFileInfo(program).fileName();
+    return name == u"sh" || name == u"bash" || name == u"dash" || name.startsWith(u"python");
+}
+
+// Built outside the coroutines: g++ 12 mishandles braced lists of literals across co_await.
+Command ip(const QStringList &arguments)
+{
+    return {LinuxSystemTools::kIp, arguments};
+}
+Command ipRoutes() { return ip({"-4", "route", "show"}); }
+Command ipAddrs() { return ip({"-4", "-o", "addr", "show"}); }
+Command ipLinks() { return ip({"-o", "link", "show"}); }
+Command ipRouteAdd(const QString &destination, const QString &gateway)
+{
+    return ip({"route", "add", destination, "via", gateway});
+}
+Command ipRouteDelete(const QString &destination, const QString &gateway)
+{
+    return ip({"route", "delete", destination, "via", gateway});
+}
+QList<Command> ipAdapterSetup(const QString &adapter, const QString &addressWithBits, const QString &gateway,
+                              int metric)
+{
+    return {ip({"addr", "replace", addressWithBits, "dev", adapter}), ip({"link", "set", adapter, "up"}),
+            ip({"route", "replace", "default", "via", gateway, "dev", adapter, "metric", QString::number(metric)})};
+}
+Command resolvectlDns(const QString &adapter, const QString &server)
+{
+    return {LinuxSystemTools::kResolvectl, {"dns", adapter, server}};
+}
+Command resolvectlFlush() { return {LinuxSystemTools::kResolvectl, {"flush-caches"}}; }
+
+} // namespace
+
+namespace LinuxToolFormat {
+
+QString netstatRows(const QString &procNetTcp)
+{
+    QString rows;
+    const QStringList lines = procNetTcp.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        const QStringList fields = line.simplified().split(u' ');
+        if (fields.size() < 4 || !fields[0].endsWith(u':'))
+            continue; // the header or a torn line
+        const QString local = endpoint(fields[1]);
+        const QString remote = endpoint(fields[2]);
+        if (local.isEmpty() || remote.isEmpty())
+            continue;
+        rows += QStringLiteral("  TCP    %1 %2 %3 0\n")
+                    .arg(local, -22)
+                    .arg(remote, -22)
+                    .arg(stateName(fields[3]), -15);
+    }
+    return rows;
+}
+
+QString routePrintRows(const QString &ipRoutes, const QString &ipAddrs)
+{
+    const auto addresses = addressesByInterface(ipAddrs);
+    static const QRegularExpression destination(QStringLiteral(R"(^(\d+\.\d+\.\d+\.\d+)(?:/(\d+))?$)"));
+    QString rows;
+    for (const QString &line : ipRoutes.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList words = line.simplified().split(u' ');
+        QString network;
+        int bits = 32;
+        if (words.first() == u"default") {
+            network = QStringLiteral("0.0.0.0");
+            bits = 0;
+        } else if (const auto match = destination.match(words.first()); match.hasMatch()) {
+            network = match.captured(1);
+            if (match.hasCaptured(2))
+                bits = match.captured(2).toInt();
+        } else {
+            continue; // unreachable, blackhole and similar route types
+        }
+        const QString gateway = wordAfter(words, QStringLiteral("via"));
+        QString source = wordAfter(words, QStringLiteral("src"));
+        if (source.isEmpty())
+            source = addresses.value(wordAfter(words, QStringLiteral("dev")));
+        const QString metric = wordAfter(words, QStringLiteral("metric"));
+        rows += QStringLiteral("%1 %2 %3 %4 %5\n")
+                    .arg(network, 17)
+                    .arg(prefixMask(bits), 16)
+                    .arg(gateway.isEmpty() ? QStringLiteral("On-link") : gateway, 16)
+                    .arg(source, 16)
+                    .arg(metric.isEmpty() ? QStringLiteral("0") : metric, 6);
+    }
+    return rows;
+}
+
+QString ipconfigSections(const QString &ipLinks, const QString &ipAddrs)
+{
+    const auto addresses = addressesByInterface(ipAddrs);
+    static const QRegularExpression row(QStringLiteral(R"(^\d+:\s+([^:@\s]+))"), QRegularExpression::MultilineOption);
+    QString sections = QStringLiteral("\nLinux IP Configuration\n\n");
+    for (auto it = row.globalMatch(ipLinks); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        sections += QStringLiteral("Unknown adapter %1:\n\n").arg(name);
+        if (const QString address = addresses.value(name); !address.isEmpty())
+            sections += QStringLiteral("   IPv4 Address. . . . . . . . . . . : %1\n").arg(address);
+        sections += u'\n';
+    }
+    return sections;
+}
+
+} // namespace LinuxToolFormat
+
+LinuxSystemTools::LinuxSystemTools(Shell &shell, ProxyFolder folder, QString procRoot)
+    : m_shell(shell), m_folder(std::move(folder)), m_procRoot(std::move(procRoot))
+{
+}
+
+QCoro::Task<QString> LinuxSystemTools::tcpTable()
+{
+    const QString rows = LinuxToolFormat::netstatRows(readText(m_procRoot + QStringLiteral("/net/tcp"))) +
+                         LinuxToolFormat::netstatRows(readText(m_procRoot + QStringLiteral("/net/tcp6")));
+    if (rows.isEmpty())
+        co_return QString();
+    co_return QStringLiteral("\nActive Connections\n\n"
+                             "  Proto  Local Address          Foreign Address        State           PID\n") +
+        rows;
+}
+
+QList<qint64> LinuxSystemTools::helperProcesses(const QString &image) const
+{
+    QString name = image;
+    if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    if (name.isEmpty() || name.contains(u'/'))
+        return {};
+    const QFileInfo helper(QDir(m_folder.path()).filePath(name));
+    const QString target = helper.exists() ? helper.canonicalFilePath() : helper.absoluteFilePath();
+    const qint64 self = QCoreApplication::applicationPid();
+
+    QList<qint64> matches;
+    const QStringList entries = QDir(m_procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric || pid == self)
+            continue;
+        const QString dir = m_procRoot + u'/' + entry;
+        QString exe = QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget();
+        exe.remove(QStringLiteral(" (deleted)"));
+        bool ours = exe == target;
+        if (!ours && isInterpreter(exe)) {
+            // A script helper runs as "<interpreter> <script> ...".
+            const QStringList argv = readText(dir + QStringLiteral("/cmdline")).split(QChar(u'\0'));
+            if (argv.size() > 1 && !argv[1].isEmpty()) {
+                const QString cwd = QFileInfo(dir + QStringLiteral("/cwd")).symLinkTarget();
+                const QFileInfo script(QDir(cwd).filePath(argv[1]));
+                ours = script.canonicalFilePath() == target;
+            }
+        }
+        if (ours)
+            matches << pid;
+    }
+    return matches;
+}
+
+QCoro::Task<int> LinuxSystemTools::killImage(QString image)
+{
+    QList<qint64> pids = helperProcesses(image);
+    if (pids.isEmpty())
+        co_return kNothingKilled;
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), SIGTERM); // helpers remove their temporary files and children
+    const auto alive = [this](qint64 pid) {
+        const QString stat = readText(m_procRoot + u'/' + QString::number(pid) + QStringLiteral("/stat"));
+        const qsizetype close = stat.lastIndexOf(u')');
+        return close >= 0 && stat.mid(close + 2, 1) != u"Z";
+    };
+    for (int poll = 0; poll < kStopPolls && !pids.isEmpty(); ++poll) {
+        co_await QCoro::sleepFor(kStopPollInterval);
+        pids.removeIf([&](qint64 pid) { return !alive(pid); });
+    }
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), SIGKILL);
+    co_return 0;
+}
+
+QCoro::Task<QString> LinuxSystemTools::routeTable()
+{
+    const QString routes = co_await m_shell._runShellRet(ipRoutes());
+    const QString addrs = co_await m_shell._runShellRet(ipAddrs());
+    const QString rows = LinuxToolFormat::routePrintRows(routes, addrs);
+    if (rows.isEmpty())
+        co_return QString();
+    co_return QStringLiteral("===========================================================================\n"
+                             "IPv4 Route Table\n"
+                             "===========================================================================\n"
+                             "Active Routes:\n"
+                             "Network Destination        Netmask          Gateway       Interface  Metric\n") +
+        rows;
+}
+
+QCoro::Task<int> LinuxSystemTools::addRoute(QString destination, QString gateway)
+{
+    co_return co_await m_shell._runShell(ipRouteAdd(destination, gateway));
+}
+
+QCoro::Task<int> LinuxSystemTools::deleteRoute(QString destination, QString gateway)
+{
+    co_return co_await m_shell._runShell(ipRouteDelete(destination, gateway));
+}
+
+QCoro::Task<QString> LinuxSystemTools::adapters()
+{
+    const QString links = co_await m_shell._runShellRet(ipLinks());
+    const QString addrs = co_await m_shell._runShellRet(ipAddrs());
+    if (links.isEmpty())
+        co_return QString();
+    co_return LinuxToolFormat::ipconfigSections(links, addrs);
+}
+
+QCoro::Task<int> LinuxSystemTools::runAll(QList<Command> commands)
+{
+    for (const Command &command : commands) {
+        if (const int code = co_await m_shell._runShell(command); code != 0)
+            co_return code;
+    }
+    co_return 0;
+}
+
+QCoro::Task<int> LinuxSystemTools::setAdapterAddress(QString adapter, QString address, QString mask, QString gateway,
+                                                     int metric)
+{
+    const int bits = QHostAddress::parseSubnet(QStringLiteral("0.0.0.0/") + mask).second;
+    if (bits < 0)
+        co_return -1;
+    co_return co_await runAll(ipAdapterSetup(adapter, address + u'/' + QString::number(bits), gateway, metric));
+}
+
+QCoro::Task<int> LinuxSystemTools::setAdapterDns(QString adapter, QString server)
+{
+    co_return co_await m_shell._runShell(resolvectlDns(adapter, server));
+}
+
+QCoro::Task<int> LinuxSystemTools::flushDns()
+{
+    co_return co_await m_shell._runShell(resolvectlFlush());
+}
+
+QCoro::Task<QString> LinuxSystemTools::dnsCache()
+{
+    co_return QString();
+}

@@ -1,0 +1,105 @@
+#include "platform/process_runner.h"
+
+#include <QCoroProcess>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+// Grace period between the polite request to end and the forced kill.
+constexpr int kStopGraceMs = 1500;
+
+class QtRunningProcess : public RunningProcess
+{
+public:
+    explicit QtRunningProcess(std::unique_ptr<QProcess> process) : m_process(std::move(process))
+    {
+        m_process->setParent(nullptr);
+        QObject::connect(m_process.get(), &QProcess::finished, this,
+                         [this](int exitCode, QProcess::ExitStatus status) {
+                             ProcessEnd end;
+                             end.killedByUs = m_killRequested;
+                             end.exitCode = status == QProcess::NormalExit ? exitCode : -1;
+                             end.reason = m_killRequested ? QStringLiteral("killed")
+                                          : status == QProcess::CrashExit ? m_process->errorString()
+                                                                          : QStringLiteral("exited");
+                             reportEnd(end);
+                         });
+    }
+
+    ~QtRunningProcess() override
+    {
+        m_process->disconnect(this);
+        if (m_process->state() == QProcess::NotRunning)
+            return;
+        // Helpers clean up after themselves (temporary files, children) on a polite request.
+        m_process->terminate();
+        if (!m_process->waitForFinished(kStopGraceMs)) {
+            m_process->kill();
+            m_process->waitForFinished(kStopGraceMs);
+        }
+    }
+
+    bool isRunning() const override { return m_process->state() != QProcess::NotRunning; }
+
+    void kill() override
+    {
+        if (!isRunning() || m_killRequested)
+            return;
+        m_killRequested = true;
+#ifdef Q_OS_WIN
+        m_process->kill(); // console programs ignore the polite request on Windows
+#else
+        m_process->terminate();
+        QTimer::singleShot(kStopGraceMs, m_process.get(), [process = m_process.get()] {
+            if (process->state() != QProcess::NotRunning)
+                process->kill();
+        });
+#endif
+    }
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    bool m_killRequested = false;
+};
+
+std::unique_ptr<QProcess> makeProcess(const Command &command)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(command.program);
+    process->setArguments(command.arguments);
+    return process;
+}
+
+} // namespace
+
+QCoro::Task<CommandResult> ProcessRunner::run(Command command)
+{
+    auto process = makeProcess(command);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start();
+    if (!co_await qCoro(*process).waitForStarted(m_timeout))
+        throw CommandError(process->errorString().toStdString());
+    if (!co_await qCoro(*process).waitForFinished(m_timeout)) {
+        process->kill();
+        process->waitForFinished(kStopGraceMs);
+        throw CommandError("timed out");
+    }
+    if (process->exitStatus() == QProcess::CrashExit)
+        throw CommandError(process->errorString().toStdString());
+    co_return CommandResult{process->exitCode(), process->readAllStandardOutput()};
+}
+
+QCoro::Task<ProcessHandle> ProcessRunner::start(Command command)
+{
+    auto process = makeProcess(command);
+    process->setStandardInputFile(QProcess::nullDevice());
+    // Their console output is not interpreted; error messages stay visible to developers.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start();
+    if (!co_await qCoro(*process).waitForStarted(m_timeout))
+        throw CommandError(process->errorString().toStdString());
+    co_return makeProcessHandle(new QtRunningProcess(std::move(process)));
+}

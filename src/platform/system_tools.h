@@ -1,0 +1,33 @@
+#pragma once
+#include <QCoroTask>
+#include <QString>
+
+// The operating-system jobs of the connection modes. Text answers are in the shapes of the
+// Windows tools, so the modes parse one format; numeric answers are exit codes, -1 when the
+// tool could not run at all.
+class SystemTools
+{
+public:
+    virtual ~SystemTools() = default;
+
+    // "netstat -aon -p tcp": TCP endpoints; a listening port shows as ":" + port + " ".
+    virtual QCoro::Task<QString> tcpTable() = 0;
+    // "taskkill /f /t /im <image>": ends the helper processes with that image name.
+    virtual QCoro::Task<int> killImage(QString image) = 0;
+    // "route print -4": the IPv4 routing table, a default route as
+    // "0.0.0.0  0.0.0.0  <gateway>  <interface address>  <metric>".
+    virtual QCoro::Task<QString> routeTable() = 0;
+    // "route add <destination> <gateway>" / "route delete <destination> <gateway>".
+    virtual QCoro::Task<int> addRoute(QString destination, QString gateway) = 0;
+    virtual QCoro::Task<int> deleteRoute(QString destination, QString gateway) = 0;
+    // "ipconfig": the network adapters by name.
+    virtual QCoro::Task<QString> adapters() = 0;
+    // "netsh interface ip set address <adapter> static <address> <mask> <gateway> <metric>".
+    virtual QCoro::Task<int> setAdapterAddress(QString adapter, QString address, QString mask, QString gateway,
+                                               int metric) = 0;
+    // "netsh interface ip set dnsserver <adapter> static address=<server>".
+    virtual QCoro::Task<int> setAdapterDns(QString adapter, QString server) = 0;
+    // "ipconfig /flushdns" and "ipconfig /displaydns".
+    virtual QCoro::Task<int> flushDns() = 0;
+    virtual QCoro::Task<QString> dnsCache() = 0;
+};

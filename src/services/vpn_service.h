@@ -1,0 +1,82 @@
+#pragma once
+#include "app/lifecycle.h"
+#include "proxy/proxy.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class NodeLinkSource;
+class SettingService;
+
+// Owns the two connection modes and publishes the one connection state of the application.
+// Every connect, disconnect, reconnect and mode change goes through here.
+class VpnService : public QObject, public Lifecycle
+{
+    Q_OBJECT
+    Q_PROPERTY(int state READ stateIndex NOTIFY stateChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)
+    Q_PROPERTY(bool isStopped READ isStopped NOTIFY stateChanged)
+public:
+    // Builds a mode that reports to onState; the service is handed over for the modes' own
+    // renewals (reconnect).
+    using ModeFactory = std::function<std::unique_ptr<Proxy>(Proxy::StateCallback onState, VpnService &service)>;
+    struct Modes
+    {
+        ModeFactory makeHttpProxy;   // system-proxy mode
+        ModeFactory makeWintunProxy; // transparent mode
+    };
+
+    // Reads wintun_mode and proxy_mode. A missing factory leaves that mode absent, which
+    // refuses every operation. links may be null: renewing a link then fails.
+    VpnService(SettingService &settings, const Modes &modes, NodeLinkSource *links, QObject *parent = nullptr);
+    ~VpnService() override;
+
+    // The registered service.
+    static VpnService *instance();
+
+    ProxyState state() const { return m_state; }
+    int stateIndex() const { return int(m_state); }
+    bool isConnected() const { return m_state == ProxyState::connected; }
+    bool isStopped() const { return m_state == ProxyState::disconnected; }
+
+    Proxy *httpProxy() const { return m_httpProxy.get(); }
+    Proxy *wintunProxy() const { return m_wintunProxy.get(); }
+    bool wintunActive() const { return m_wintunActive; }
+    ProxyMode activeProxyMode() const { return m_activeProxyMode; }
+    bool switching() const { return m_switching; }
+
+    QCoro::Task<bool> prepare();
+    QCoro::Task<bool> connect(QString link, ProxyMode mode);
+    QCoro::Task<bool> disconnect();
+    // Tears the live connection down and brings it up again, with a freshly acquired link
+    // when acquireNew is set, else with the current one.
+    QCoro::Task<bool> reconnect(bool acquireNew = false);
+    QCoro::Task<> proxyMode(ProxyMode mode);
+    // Restarts smart mode on a live connection so that edited rules are read again.
+    QCoro::Task<bool> resetSmartMode();
+    // Switches the active mode, carrying a live connection across; the latest request wins.
+    QCoro::Task<> wintunMode(bool enabled);
+
+    void onClose() override;
+
+signals:
+    void stateChanged();
+
+private:
+    Proxy *active() const { return m_wintunActive ? m_wintunProxy.get() : m_httpProxy.get(); }
+    void _onStateChanged(ProxyState state);
+    QCoro::Task<> _switchTo(bool enabled);
+    // The fresh link: none when the answer has none; false when the call failed.
+    QCoro::Task<std::pair<bool, QString>> _acquireLink();
+
+    NodeLinkSource *m_links;
+    ProxyState m_state = ProxyState::disconnected;
+    std::unique_ptr<Proxy> m_wintunProxy;
+    std::unique_ptr<Proxy> m_httpProxy;
+    bool m_wintunActive = false;
+    ProxyMode m_activeProxyMode = ProxyMode::all;
+    bool m_switching = false;
+    QList<bool> m_pendingSwitches;
+};
