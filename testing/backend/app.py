@@ -11,7 +11,8 @@ from urllib.parse import parse_qsl
 
 import control
 import demo_data
-import methods_catalogue  # noqa: F401  (registers its methods)
+# Importing a methods module registers its remote methods.
+import methods_catalogue
 import methods_nodes  # noqa: F401
 import methods_orders  # noqa: F401
 import methods_tickets  # noqa: F401

@@ -1,7 +1,6 @@
 """Starts one stand-in back end per test module and offers a small client for it."""
 
 import json
-import os
 import signal
 import subprocess
 import sys
