@@ -52,7 +52,8 @@ public:
     QCoro::Task<HttpResponse> get(const QString &path, HttpRequest request = {});
     QCoro::Task<HttpResponse> post(const QString &path, QByteArray body, HttpRequest request = {});
     // GETs path and writes a 2xx body to savePath, replacing the file only once the whole body
-    // arrived; other answers are returned with their body and leave the file alone.
+    // arrived; other answers are returned with their body and leave the file alone. A file that
+    // cannot be written throws std::runtime_error.
     QCoro::Task<HttpResponse> download(const QString &path, const QString &savePath, HttpProgress onProgress = {},
                                        HttpRequest request = {});
 

@@ -42,12 +42,13 @@ public:
 
     const QStringList &apis() const { return m_apis; }
     const QUrl &secureUri() const { return m_secureUri; }
-    const QSet<QString> &apiIps() const { return m_apiIps; }
+    // IPv4 addresses of all API hosts, filled in the background after updateApis.
+    const QSet<QString> &apiIps() const { return *m_apiIps; }
     Dududur &dududur() { return m_dududur; }
 
 private:
     DududurOptions buildOptions() const;
-    QCoro::Task<void> updateApiIps();
+    void updateApiIps();
 
     SettingService &m_settings;
     Cache &m_cache;
@@ -56,5 +57,5 @@ private:
     Dududur m_dududur;
     QStringList m_apis;
     QUrl m_secureUri;
-    QSet<QString> m_apiIps;
+    std::shared_ptr<QSet<QString>> m_apiIps;
 };

@@ -1,0 +1,69 @@
+#include "dududur/cache.h"
+
+#include "app/service_registry.h"
+#include "build_config.h"
+#include "services/setting_keys.h"
+#include "services/setting_service.h"
+
+namespace {
+QString storedKey(const QString &name)
+{
+    return SettingKeys::cachePrefix.toString() + name;
+}
+} // namespace
+
+Cache::Cache(QByteArray key) : m_aes(std::move(key)) {}
+
+Cache &Cache::instance()
+{
+    static Cache cache{QByteArray(BuildConfig::cacheAesKey)};
+    return cache;
+}
+
+QCoro::Task<void> Cache::init(SettingService *store)
+{
+    if (store)
+        m_store = store;
+    ensureOpen();
+    co_return;
+}
+
+void Cache::ensureOpen()
+{
+    if (!m_store)
+        m_store = ServiceRegistry::instance().find<SettingService>();
+}
+
+QCoro::Task<void> Cache::set(const QString &name, const QString &value)
+{
+    ensureOpen();
+    if (!m_store)
+        co_return;
+    if (const auto encrypted = m_aes.encrypt(value))
+        m_store->setString(storedKey(name), *encrypted);
+}
+
+std::optional<QString> Cache::getSync(const QString &name, std::optional<QString> fallback) const
+{
+    if (!m_store)
+        return fallback;
+    const auto stored = m_store->getString(storedKey(name));
+    if (!stored)
+        return fallback;
+    const auto plain = m_aes.decrypt(*stored);
+    return plain ? plain : fallback;
+}
+
+QCoro::Task<std::optional<QString>> Cache::get(const QString &name, std::optional<QString> fallback)
+{
+    ensureOpen();
+    co_return getSync(name, std::move(fallback));
+}
+
+QCoro::Task<void> Cache::remove(const QString &name)
+{
+    ensureOpen();
+    if (m_store)
+        m_store->remove(storedKey(name));
+    co_return;
+}

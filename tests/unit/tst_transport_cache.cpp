@@ -1,0 +1,71 @@
+#include "build_config.h"
+#include "dududur/cache.h"
+#include "services/setting_keys.h"
+#include "services/setting_service.h"
+#include "util/aes.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestTransportCache : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        settings.reset(SettingService::init(dir->path()));
+    }
+
+    void valuesAreEncryptedAndSurviveRestart()
+    {
+        {
+            Cache cache(BuildConfig::cacheAesKey);
+            QCoro::waitFor(cache.init(settings.get()));
+            QCoro::waitFor(cache.set("baseUrl", "http://127.0.0.1:1"));
+            const auto stored = settings->getString(u"__cache__:baseUrl");
+            QVERIFY(stored && !stored->contains("127.0.0.1"));
+            // Its own key: the settings key does not open it.
+            QCOMPARE(KivoAES(BuildConfig::settingsAesKey).decrypt(*stored) == std::optional<QString>("http://127.0.0.1:1"), false);
+        }
+        settings.reset(SettingService::init(dir->path()));
+        Cache cache(BuildConfig::cacheAesKey);
+        QCoro::waitFor(cache.init(settings.get()));
+        QCOMPARE(cache.getSync("baseUrl"), QStringLiteral("http://127.0.0.1:1"));
+        QCOMPARE(QCoro::waitFor(cache.get("baseUrl", {})), QStringLiteral("http://127.0.0.1:1"));
+        QCoro::waitFor(cache.remove("baseUrl"));
+        QCOMPARE(cache.getSync("baseUrl", QStringLiteral("fallback")), QStringLiteral("fallback"));
+    }
+
+    void unreadableEntryReadsAsAbsent_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not base64") << "%%%not base64%%%";
+        QTest::newRow("shorter than an IV") << QString::fromLatin1(QByteArray("short").toBase64());
+        QTest::newRow("other key") << *KivoAES(BuildConfig::settingsAesKey).encrypt("http://x");
+    }
+    void unreadableEntryReadsAsAbsent()
+    {
+        QFETCH(QString, stored);
+        settings->setString(u"__cache__:apis", stored);
+        Cache cache(BuildConfig::cacheAesKey);
+        QCoro::waitFor(cache.init(settings.get()));
+        QCOMPARE(cache.getSync("apis", QStringLiteral("default")), QStringLiteral("default"));
+        QCOMPARE(cache.getSync("apis"), std::nullopt);
+    }
+
+    void readsBeforeOpeningGiveTheDefault()
+    {
+        Cache cache(BuildConfig::cacheAesKey);
+        QVERIFY(!cache.isOpen());
+        QCOMPARE(cache.getSync("dns", QStringLiteral("{}")), QStringLiteral("{}"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<SettingService> settings;
+};
+
+QTEST_GUILESS_MAIN(TestTransportCache)
+#include "tst_transport_cache.moc"
