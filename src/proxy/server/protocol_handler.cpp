@@ -16,8 +16,10 @@ void ProtocolHandler::upstreamReady()
 {
     m_remote = m_opening;
     connect(m_remote, &QAbstractSocket::disconnected, this, [] { qCDebug(lcProxyServer) << "remote socket done."; });
-    connect(m_remote, &QAbstractSocket::errorOccurred, this,
-            [this] { qCWarning(lcProxyServer) << "remote socket error." << m_remote->errorString(); });
+    connect(m_remote, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError)
+            qCWarning(lcProxyServer) << "remote socket error." << m_remote->errorString();
+    });
     emit prepared();
 }
 
