@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Kivo
+import "widget"
 
 // KivoApp: the single main window with the navigation stack.
 ApplicationWindow {
@@ -26,6 +27,10 @@ ApplicationWindow {
         objectName: "routeStack"
         anchors.fill: parent
     }
+
+    // Dialog routes as popups, and the floating notices above everything.
+    DialogHost { anchors.fill: parent }
+    NoticeLayer { anchors.fill: parent }
 
     Connections {
         target: Router

@@ -4,30 +4,29 @@ import QtQuick.Layouts
 import Kivo
 import "../widget"
 
+// The first screen: logo and name while the client identity is read, then on to the welcome
+// or home screen.
 RoutePage {
     objectName: "startupPage"
 
     ColumnLayout {
         anchors.centerIn: parent
-        spacing: 16
+        spacing: 20
 
         Logo {
             Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: 96
-            Layout.preferredHeight: 96
+            Layout.preferredWidth: 112
+            Layout.preferredHeight: 112
         }
         Label {
+            objectName: "appName"
             Layout.alignment: Qt.AlignHCenter
-            text: "Kivo"
-            font.pixelSize: 28
+            text: Startup.appName
+            font.pixelSize: 30
             font.weight: Font.DemiBold
             color: Theme.onSurface
         }
-        Label {
-            Layout.alignment: Qt.AlignHCenter
-            text: "快速、穩定地連接世界"
-            font.pixelSize: 14
-            color: Theme.onSurfaceVariant
-        }
     }
+
+    Component.onCompleted: Startup.start()
 }

@@ -1,8 +1,18 @@
 #include "app/kivo_app.h"
 
+#include "app/app_alert_dialog.h"
+#include "app/clipboard.h"
+#include "app/image_cache.h"
+#include "app/image_urls.h"
+#include "app/loader.h"
+#include "app/loading_dialog.h"
+#include "app/notice_messenger.h"
+#include "app/pending_value.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/service_registry.h"
+#include "app/startup_controller.h"
+#include "app/swiper_controller.h"
 #include "app/theme.h"
 #include "platform/url_launcher.h"
 #include "services/setting_keys.h"
@@ -16,6 +26,7 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QtQml>
+#include <QCoroQml>
 
 KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launcher, QObject *parent)
     : QObject(parent), m_registry(registry), m_launcher(std::move(launcher))
@@ -25,6 +36,11 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     m_theme = new Theme(dark, this);
     m_router = new Router(registry, {}, this);
     m_links = new UrlOpener(*m_router, *m_launcher, this);
+    m_messenger = registry.put(new NoticeMessenger(*m_router));
+    m_alerts = registry.put(new AppAlertDialog(*m_router));
+    m_loading = registry.put(new LoadingDialog(*m_router, *m_messenger));
+    Loader::setMessenger(m_messenger);
+    m_startup = new StartupController(*m_router, {}, StartupController::kPause, this);
 }
 
 KivoApp::~KivoApp() = default;
@@ -51,9 +67,25 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Theme", m_theme);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Links", m_links);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Registry", &m_registry);
+    registerWidgetTypes();
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "Messenger", m_messenger);
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "AppAlertDialog", m_alerts);
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "Startup", m_startup);
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", new Clipboard(this));
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "ImageUrls", new ImageUrls(this));
+    static ImageCacheFactory imageCache; // outlives every engine
+    engine.setNetworkAccessManagerFactory(&imageCache);
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return false;
     m_router->replaceAll(RouteTable::kInitialRoute);
     return true;
+}
+
+void KivoApp::registerWidgetTypes()
+{
+    QCoro::Qml::registerTypes();
+    qmlRegisterUncreatableType<PendingValue>("Kivo", 1, 0, "PendingValue", QStringLiteral("made by controllers"));
+    qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
+    qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
 }

@@ -4,7 +4,11 @@
 
 class QQmlApplicationEngine;
 class Router;
+class AppAlertDialog;
+class LoadingDialog;
+class NoticeMessenger;
 class ServiceRegistry;
+class StartupController;
 class Theme;
 class UrlOpener;
 class UrlLauncher;
@@ -19,6 +23,8 @@ public:
 
     // Sets the process-wide look (font, locale); call before any window exists.
     static void prepareApplication();
+    // The QML types of the common widgets (also used by the QML tests).
+    static void registerWidgetTypes();
 
     // Loads the main window and opens the initial route. Returns false when QML failed to load.
     bool load(QQmlApplicationEngine &engine);
@@ -26,6 +32,9 @@ public:
     Router &router() { return *m_router; }
     Theme &theme() { return *m_theme; }
     UrlOpener &links() { return *m_links; }
+    NoticeMessenger &messenger() { return *m_messenger; }
+    AppAlertDialog &alerts() { return *m_alerts; }
+    LoadingDialog &loadingDialog() { return *m_loading; }
 
 private:
     ServiceRegistry &m_registry;
@@ -33,4 +42,9 @@ private:
     Router *m_router;
     Theme *m_theme;
     UrlOpener *m_links;
+    // Kept in the registry too, so that controllers find them by type.
+    NoticeMessenger *m_messenger;
+    AppAlertDialog *m_alerts;
+    LoadingDialog *m_loading;
+    StartupController *m_startup;
 };

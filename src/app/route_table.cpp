@@ -7,6 +7,8 @@ const QHash<QString, RouteDef> &routes()
 {
     static const QHash<QString, RouteDef> table{
         {QStringLiteral("/startup"), {QStringLiteral("StartupPage"), {}, false}},
+        {QStringLiteral("/welcome"), {QStringLiteral("WelcomePage"), {}, false}},
+        {QStringLiteral("/home"), {QStringLiteral("HomePage"), {}, false}},
     };
     return table;
 }

@@ -42,6 +42,10 @@ void Router::replaceAll(const QString &name, const QVariantMap &params, const QV
 {
     qCDebug(lcRouter) << "replace all with" << name;
     const QList<RouteEntry> old = std::exchange(m_stack, {});
+    for (auto it = old.crbegin(); it != old.crend(); ++it) {
+        if (it->dialog)
+            emit dialogClosed(it->uid, QVariant());
+    }
     // The old routes leave before the new binding runs, so a controller type can be created afresh.
     for (auto it = old.crbegin(); it != old.crend(); ++it)
         m_registry.removeRouteBound(it->uid);
@@ -52,9 +56,36 @@ void Router::replaceAll(const QString &name, const QVariantMap &params, const QV
 
 void Router::pop()
 {
-    if (m_stack.size() <= 1)
-        return;
-    dropTop(1);
+    if (isDialogOnTop())
+        closeDialog(m_stack.last().uid);
+    else if (m_stack.size() > 1)
+        dropTop(1);
+}
+
+int Router::pushDialog(const QString &name, const QUrl &source, const QVariantMap &properties)
+{
+    RouteEntry entry;
+    entry.uid = m_nextUid++;
+    entry.name = name;
+    entry.dialog = true;
+    m_stack.append(entry);
+    QVariantMap props = properties;
+    props.insert(QStringLiteral("uid"), entry.uid);
+    emit dialogOpened(entry.uid, source, props);
+    emit stackChanged();
+    return entry.uid;
+}
+
+bool Router::closeDialog(int uid, const QVariant &result)
+{
+    const auto it = std::find_if(m_stack.begin(), m_stack.end(),
+                                 [uid](const RouteEntry &e) { return e.dialog && e.uid == uid; });
+    if (it == m_stack.end())
+        return false;
+    m_stack.erase(it);
+    emit dialogClosed(uid, result);
+    emit stackChanged();
+    return true;
 }
 
 void Router::popUntil(const QString &name)
@@ -68,15 +99,24 @@ void Router::popUntil(const QString &name)
 
 void Router::dropTop(int count)
 {
-    for (int i = 0; i < count; ++i)
-        m_registry.removeRouteBound(m_stack.takeLast().uid);
-    emit popped(count);
+    int pages = 0;
+    for (int i = 0; i < count; ++i) {
+        const RouteEntry entry = m_stack.takeLast();
+        if (entry.dialog) {
+            emit dialogClosed(entry.uid, QVariant());
+        } else {
+            m_registry.removeRouteBound(entry.uid);
+            ++pages;
+        }
+    }
+    if (pages > 0)
+        emit popped(pages);
     emit stackChanged();
 }
 
 bool Router::contains(const QString &name) const
 {
-    return std::any_of(m_stack.cbegin(), m_stack.cend(), [&](const RouteEntry &e) { return e.name == name; });
+    return std::any_of(m_stack.cbegin(), m_stack.cend(), [&](const RouteEntry &e) { return !e.dialog && e.name == name; });
 }
 
 bool Router::needsArguments(const QString &name) const
@@ -85,6 +125,15 @@ bool Router::needsArguments(const QString &name) const
 }
 
 QString Router::currentRoute() const
+{
+    for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {
+        if (!it->dialog)
+            return it->name;
+    }
+    return {};
+}
+
+QString Router::currentDialogName() const
 {
     return m_stack.isEmpty() ? QString() : m_stack.last().name;
 }

@@ -15,15 +15,19 @@ struct RouteEntry
     QString page;
     QVariantMap params;
     QVariantMap args;
+    bool dialog = false; // a modal dialog shown over the pages; name is its (possibly empty) dialog name
 };
 
 // Owns the navigation stack. QML's StackView mirrors it through the pushed/popped/replacedAll
 // signals; every navigation goes through here so that route bindings stay in step.
+// Modal dialogs are routes too (they carry a name and close with a result); QML shows them as
+// popups over the pages through dialogOpened/dialogClosed.
 class Router : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY stackChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
+    Q_PROPERTY(QString currentDialogName READ currentDialogName NOTIFY stackChanged)
 public:
     using RouteLookup = std::function<const RouteDef &(const QString &name)>;
 
@@ -38,7 +42,17 @@ public:
     // The route cannot be shown without in-memory arguments.
     bool needsArguments(const QString &name) const;
 
+    // Opens a dialog route; returns its uid. source is the QML popup, properties are handed to it.
+    int pushDialog(const QString &name, const QUrl &source, const QVariantMap &properties);
+    // Closes the dialog route with that uid (wherever it is) with result; false when it is gone.
+    bool closeDialog(int uid, const QVariant &result = {});
+    bool isDialogOnTop() const { return !m_stack.isEmpty() && m_stack.last().dialog; }
+    int topUid() const { return m_stack.isEmpty() ? 0 : m_stack.last().uid; }
+
+    // The topmost page route (dialogs are skipped).
     QString currentRoute() const;
+    // The name of the topmost route, page or dialog; empty when there is none or it has no name.
+    QString currentDialogName() const;
     int depth() const { return int(m_stack.size()); }
     const QList<RouteEntry> &stack() const { return m_stack; }
 
@@ -48,6 +62,8 @@ signals:
     void pushed(const QUrl &page, const QVariantMap &properties);
     void popped(int count);
     void replacedAll(const QUrl &page, const QVariantMap &properties);
+    void dialogOpened(int uid, const QUrl &source, const QVariantMap &properties);
+    void dialogClosed(int uid, const QVariant &result);
     void stackChanged();
 
 private:

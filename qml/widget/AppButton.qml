@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kivo
+
+// The program's button: filled in the primary colours (no elevation) or outlined; 48 high and
+// as wide as allowed unless compact or given a fixed width; disabled while it has no action.
+Button {
+    id: button
+    property bool outlined: false
+    property bool compact: false
+    property real fixedWidth: 0
+    property var action: null
+
+    enabled: typeof action === "function"
+    onClicked: action()
+
+    readonly property bool fills: !compact && fixedWidth <= 0
+    implicitHeight: 48
+    implicitWidth: fixedWidth > 0 ? fixedWidth
+                 : compact ? Math.max(88, contentItem.implicitWidth + 48)
+                 : (parent ? parent.width : contentItem.implicitWidth + 48)
+    Layout.fillWidth: fills
+    topInset: 0
+    bottomInset: 0
+    leftPadding: 24
+    rightPadding: 24
+    font.pixelSize: 15
+    font.weight: Font.Medium
+    font.capitalization: Font.MixedCase
+    Material.elevation: 0
+
+    readonly property color labelColor: !enabled ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                                       : outlined ? Theme.primary : Theme.onPrimary
+
+    contentItem: Label {
+        text: button.text
+        font: button.font
+        color: button.labelColor
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        radius: height / 2
+        color: {
+            if (button.outlined)
+                return button.pressed ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
+                     : button.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.06) : "transparent"
+            if (!button.enabled)
+                return Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+            return button.pressed ? Qt.darker(Theme.primary, 1.15) : button.hovered ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
+        }
+        border.width: button.outlined ? 1 : 0
+        border.color: button.enabled ? Theme.outline : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+    }
+}

@@ -1,0 +1,20 @@
+import QtQuick
+import QtQuick.Controls
+import Kivo
+
+// A small chip with a short text.
+Rectangle {
+    id: badge
+    property alias text: label.text
+    property alias textColor: label.color
+    implicitWidth: label.implicitWidth + 8
+    implicitHeight: label.implicitHeight + 8
+    radius: 4
+    color: Theme.primaryContainer
+    Label {
+        id: label
+        anchors.centerIn: parent
+        font.pixelSize: 12
+        color: Theme.onPrimaryContainer
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import Kivo
+
+// Shows the dialog routes of the router as popups over the window.
+Item {
+    id: host
+    property var popups: ({})
+
+    Connections {
+        target: Router
+        function onDialogOpened(uid, source, properties) {
+            const component = Qt.createComponent(source)
+            if (component.status !== Component.Ready) {
+                console.warn("dialog", source, component.errorString())
+                return
+            }
+            host.popups[uid] = component.createObject(host, properties)
+        }
+        function onDialogClosed(uid, result) {
+            const popup = host.popups[uid]
+            delete host.popups[uid]
+            if (popup)
+                popup.closeFromRoute()
+        }
+    }
+}

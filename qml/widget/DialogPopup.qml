@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import Kivo
+
+// The modal frame of every dialog route. The router opens and closes it; outside clicks and the
+// back request (Escape) only ask for dismissal, which the dialog's owner may refuse.
+Popup {
+    id: popup
+    property int uid
+    property bool dismissible: true
+    property bool closedByRoute: false
+    property real preferredWidth: 400
+
+    signal dismissRequested()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.max(260, Math.min(preferredWidth, (parent ? parent.width : preferredWidth) - 48))
+    modal: true
+    focus: true
+    padding: 0
+    closePolicy: dismissible ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.NoAutoClose
+
+    background: Rectangle {
+        radius: 24
+        color: Theme.dark ? Qt.lighter(Theme.surface, 1.55) : Theme.background
+    }
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }
+        NumberAnimation { property: "scale"; from: 0.94; to: 1; duration: 150; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; to: 0; duration: 100 }
+    }
+
+    // The router closed this route: go away for good.
+    function closeFromRoute() {
+        closedByRoute = true
+        if (opened || visible)
+            close()
+        destroy(250)
+    }
+
+    onClosed: {
+        if (!closedByRoute)
+            dismissRequested()
+    }
+    Component.onCompleted: open()
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+
+// The placeholder of an empty list: "暫無" + noun under the empty picture.
+Item {
+    id: root
+    property string noun: "數據"
+    implicitHeight: column.implicitHeight + 48
+    implicitWidth: column.implicitWidth
+
+    ColumnLayout {
+        id: column
+        anchors.centerIn: parent
+        spacing: 12
+        Image {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 140
+            Layout.preferredHeight: 140
+            source: "qrc:/assets/images/empty.png"
+            fillMode: Image.PreserveAspectFit
+            mipmap: true
+        }
+        Label {
+            objectName: "emptyText"
+            Layout.alignment: Qt.AlignHCenter
+            text: "暫無" + root.noun
+            font.pixelSize: 15
+            color: Theme.onSurfaceVariant
+        }
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+
+// The loader's error view: the network picture, the error text and "重試".
+Item {
+    id: root
+    property string text
+    signal retry()
+    implicitHeight: column.implicitHeight + 48
+    implicitWidth: column.implicitWidth
+
+    ColumnLayout {
+        id: column
+        anchors.centerIn: parent
+        spacing: 12
+        Image {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 160
+            Layout.preferredHeight: 160
+            source: "qrc:/assets/images/network.png"
+            fillMode: Image.PreserveAspectFit
+            mipmap: true
+        }
+        Label {
+            objectName: "errorText"
+            Layout.alignment: Qt.AlignHCenter
+            text: root.text
+            font.pixelSize: 16
+            color: Theme.onSurfaceVariant
+        }
+        AppButton {
+            objectName: "retryButton"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 4
+            compact: true
+            outlined: true
+            text: "重試"
+            action: function () { root.retry() }
+        }
+    }
+}

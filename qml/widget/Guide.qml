@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+
+// The first-run guide: one page per item ({image, caption}); tapping a page goes to the next.
+// last() is emitted when the third page becomes current.
+Item {
+    id: guide
+    property var items: []
+    readonly property alias swiper: swiper
+    signal last()
+
+    Swiper {
+        id: swiper
+        anchors.fill: parent
+        aspectRatio: 0.8
+        indicatorOffset: 5
+        model: guide.items
+        onPageChanged: function (index) {
+            if (index === 2)
+                guide.last()
+        }
+        delegate: Item {
+            property var pageData: ({})
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
+                Image {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.margins: 32
+                    source: pageData.image || ""
+                    fillMode: Image.PreserveAspectFit
+                    mipmap: true
+                }
+                Label {
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 8
+                    text: pageData.caption || ""
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 22
+                    font.weight: Font.Medium
+                    color: Theme.onSurface
+                }
+            }
+            TapHandler { onTapped: swiper.controller.gotoNext() }
+        }
+    }
+}

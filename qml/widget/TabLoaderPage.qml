@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+
+// The frame of a screen whose loaded content is split into tabs. Each view in `views` may declare
+// `property var value` (the loaded value) and `property var page` (this page, for page.update()).
+// Retry and refresh both force a reload; the tab selection survives reloads.
+RoutePage {
+    id: page
+    property var tabLabels: []
+    property var load: function (force) { return null }
+    property list<Component> views
+    property Component floatingButton: null
+
+    property var current: null
+    property bool loading: false
+    property int tabIndex: 0
+    readonly property alias loaderView: loaderView
+
+    function _load(force) {
+        loading = true
+        current = load(force)
+        if (!current || current.finished)
+            loading = false
+    }
+    function update(force) {
+        _load(force === undefined ? true : force)
+    }
+
+    Connections {
+        target: page.current
+        ignoreUnknownSignals: true
+        function onChanged() {
+            if (page.current.finished)
+                page.loading = false
+        }
+    }
+    Component.onCompleted: _load(false)
+
+    header: TitleBar {
+        title: page.title
+        canGoBack: page.StackView.index > 0
+        RefreshButton {
+            visible: !page.loading
+            onClicked: page.update(true)
+        }
+    }
+
+    LoaderView {
+        id: loaderView
+        anchors.fill: parent
+        operation: page.current
+        onRetry: page.update()
+        delegate: ColumnLayout {
+            property var value
+            spacing: 0
+            TabBar {
+                id: tabs
+                objectName: "tabs"
+                Layout.fillWidth: true
+                currentIndex: page.tabIndex
+                onCurrentIndexChanged: page.tabIndex = currentIndex
+                Repeater {
+                    model: page.tabLabels
+                    TabButton {
+                        required property string modelData
+                        text: modelData
+                        font.pixelSize: 15
+                    }
+                }
+            }
+            StackLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                currentIndex: page.tabIndex
+                Repeater {
+                    model: page.views.length
+                    Loader {
+                        id: tabView
+                        required property int index
+                        sourceComponent: page.views[index]
+                        onLoaded: {
+                            if ("page" in item)
+                                item.page = page
+                            if ("value" in item)
+                                item.value = Qt.binding(function () { return loaderView.state.value })
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Loader {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        active: page.floatingButton !== null && !page.loading
+        sourceComponent: page.floatingButton
+    }
+}

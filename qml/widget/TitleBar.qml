@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kivo
+
+// A pinned page title bar, 64 high: back button (when the page can go back) or a leading
+// control, the title, then the actions at the right.
+ToolBar {
+    id: bar
+    property string title
+    property bool canGoBack: false
+    property Component leading: null
+    default property alias actions: actionRow.data
+    property int titleSize: 22
+
+    implicitHeight: 64
+    Material.background: Theme.background
+    Material.elevation: 0
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: bar.canGoBack || bar.leading ? 4 : 20
+        anchors.rightMargin: 8
+        spacing: 4
+
+        ToolButton {
+            objectName: "backButton"
+            visible: bar.canGoBack && !bar.leading
+            contentItem: Item {
+                implicitWidth: 24
+                implicitHeight: 24
+                Icon { anchors.centerIn: parent; name: "back"; color: Theme.onSurface }
+            }
+            onClicked: Router.pop()
+        }
+        Loader {
+            active: bar.leading !== null
+            visible: active
+            sourceComponent: bar.leading
+        }
+        Label {
+            Layout.fillWidth: true
+            text: bar.title
+            elide: Text.ElideRight
+            font.pixelSize: bar.titleSize
+            font.weight: Font.Medium
+            color: Theme.onSurface
+        }
+        Row {
+            id: actionRow
+            spacing: 0
+        }
+    }
+}
