@@ -16,9 +16,19 @@ constexpr qint64 kStreamChunk = 64 * 1024;
 
 QByteArray OriginServer::patternBytes(qint64 offset, qint64 size)
 {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        bytes[i] = char((offset + i) % 251);
+    // Byte i is i % 251: a period that no chunk size divides, so reordered chunks show.
+    static const QByteArray period = [] {
+        QByteArray bytes(251, Qt::Uninitialized);
+        for (int i = 0; i < 251; ++i)
+            bytes[i] = char(i);
+        return bytes;
+    }();
+    QByteArray bytes;
+    bytes.reserve(size + 251);
+    bytes.append(period.mid(offset % 251));
+    while (bytes.size() < size)
+        bytes.append(period);
+    bytes.truncate(size);
     return bytes;
 }
 
@@ -96,7 +106,7 @@ void OriginServer::serve(QTcpSocket *socket)
 
 void OriginServer::respond(QTcpSocket *socket, const QByteArray &header)
 {
-    const QByteArray target = header.split(' ').value(1);
+    const QByteArray target = header.split(' ').value(1).split('?').first();
     const auto send = [socket](const QByteArray &body) {
         socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size())
                       + "\r\nConnection: close\r\n\r\n" + body);

@@ -1,0 +1,199 @@
+// The PAC server: template filling, rule files, HTTP answers, and the served script run by
+// a JavaScript engine the way a browser runs it.
+#include "proxy/server/pac_server.h"
+#include "proxy/server/server_error.h"
+
+#include <QFile>
+#include <QJSEngine>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+struct Answer
+{
+    int status = 0;
+    QByteArray body;
+};
+
+Answer fetch(const QString &url)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+    QTest::qWaitFor([reply] { return reply->isFinished(); }, 3000);
+    Answer answer {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    delete reply;
+    return answer;
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+// The helper functions a browser's PAC engine provides, as far as a PAC script may use them.
+const char *const kPacShim = R"(
+function isPlainHostName(host) { return host.indexOf(".") < 0; }
+function dnsDomainIs(host, domain) { return host.length >= domain.length && host.substring(host.length - domain.length) === domain; }
+function shExpMatch(text, pattern) {
+  var re = new RegExp("^" + pattern.replace(/[.+^${}()|[\]\\]/g, "\\$&").replace(/\*/g, ".*").replace(/\?/g, ".") + "$");
+  return re.test(text);
+}
+function isInNet() { return false; }
+function dnsResolve() { return null; }
+function myIpAddress() { return "127.0.0.1"; }
+)";
+}
+
+class TstPacServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void render_data()
+    {
+        QTest::addColumn<QString>("pacTemplate");
+        QTest::addColumn<QString>("direct");
+        QTest::addColumn<QString>("proxied");
+        QTest::addColumn<QString>("rendered");
+        QTest::newRow("every port, first of each list")
+            << "p=${PORT};q=${PORT};d=[\"ddddd\"];p=[\"ppppp\"];d2=[\"ddddd\"];p2=[\"ppppp\"]"
+            << "\"a.com\",\r\n" << "\"b.com\",\r\n"
+            << "p=1080;q=1080;d=[\"a.com\",\r\n];p=[\"b.com\",\r\n];d2=[\"ddddd\"];p2=[\"ppppp\"]";
+        QTest::newRow("empty lists") << "[\"ddddd\"] [\"ppppp\"]" << QString() << QString() << "[] []";
+        QTest::newRow("no placeholders") << "return DIRECT;" << "\"a.com\"," << QString() << "return DIRECT;";
+    }
+    void render()
+    {
+        QFETCH(QString, pacTemplate);
+        QFETCH(QString, direct);
+        QFETCH(QString, proxied);
+        QFETCH(QString, rendered);
+        QCOMPARE(PacServer::render(pacTemplate, 1080, direct, proxied), rendered);
+    }
+
+    void readRules_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("rules");
+        QTest::newRow("absent") << false << QByteArray() << QString();
+        QTest::newRow("empty") << true << QByteArray() << QString();
+        QTest::newRow("blank lines only") << true << QByteArray("\r\n\r\n  \r\n") << QString();
+        QTest::newRow("quote without comma") << true << QByteArray("\"a.com\"\r\n") << QString();
+        QTest::newRow("entries") << true << QByteArray("\"a.com\",\r\n\"b.com\",\r\n")
+                                 << QStringLiteral("\"a.com\",\r\n\"b.com\",\r\n");
+    }
+    void readRules()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, rules);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("user_gfw_0.txt"));
+        if (exists)
+            writeFile(path, content);
+        QCOMPARE(PacServer::readRules(path), rules);
+    }
+
+    void serves_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("pac") << "/gfwlist.pac" << 200;
+        QTest::newRow("pac with query") << "/gfwlist.pac?t=123" << 200;
+        QTest::newRow("root") << "/" << 404;
+        QTest::newRow("other file") << "/proxy.pac" << 404;
+    }
+    void serves()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QTemporaryDir dir;
+        PacServer server(0, 1080, dir.path());
+        server.start();
+        QVERIFY(server.pacUrl().startsWith(QStringLiteral("http://127.0.0.1:")));
+        const Answer answer = fetch(QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(path));
+        QCOMPARE(answer.status, status);
+        if (status == 404) {
+            QCOMPARE(answer.body, QByteArray("Not Found"));
+            return;
+        }
+        const QString text = QString::fromUtf8(answer.body);
+        QVERIFY(text.contains(QLatin1String("FindProxyForURL")));
+        QVERIFY(text.contains(QLatin1String("var userDirect = [];")));
+        QVERIFY(text.contains(QLatin1String("var userProxy = [];")));
+        QVERIFY(text.contains(QLatin1String("127.0.0.1:1080")));
+        QVERIFY(!text.contains(QLatin1String("${PORT}")));
+    }
+
+    void bindFailureIsThrown()
+    {
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+        PacServer server(taken.serverPort(), 1080, QDir::tempPath());
+        QVERIFY_THROWS_EXCEPTION(ServerStartError, server.start());
+        QVERIFY(!server.isListening());
+    }
+
+    void rulesTakeEffectOnRestart()
+    {
+        QTemporaryDir dir;
+        const QString direct = dir.filePath(QStringLiteral("user_gfw_0.txt"));
+        writeFile(direct, "\"first.example\",\r\n");
+        PacServer server(0, 1080, dir.path());
+        server.start();
+        const QString url = server.pacUrl();
+        QVERIFY(fetch(url).body.contains("\"first.example\""));
+        writeFile(direct, "\"second.example\",\r\n");
+        QVERIFY(fetch(url).body.contains("\"first.example\""));
+        server.stop();
+        server.start();
+        QVERIFY(fetch(server.pacUrl()).body.contains("\"second.example\""));
+    }
+
+    void decidesPerHost_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("proxied");
+        QTest::newRow("built-in domain") << "www.google.com" << true;
+        QTest::newRow("built-in domain, other case") << "WWW.YouTube.COM" << true;
+        QTest::newRow("user proxy rule") << "static.example.org" << true;
+        QTest::newRow("user proxy rule with scheme and path") << "news.example.net" << true;
+        QTest::newRow("user direct rule beats built-in list") << "m.facebook.com" << false;
+        QTest::newRow("unlisted domain") << "www.baidu.com" << false;
+        QTest::newRow("suffix that is no parent domain") << "notgoogle.com" << false;
+        QTest::newRow("plain host name") << "intranet" << false;
+        QTest::newRow("private address") << "192.168.1.1" << false;
+    }
+    void decidesPerHost()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, proxied);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("user_gfw_0.txt")), "\"facebook.com\",\r\n");
+        writeFile(dir.filePath(QStringLiteral("user_gfw_1.txt")),
+                  "\"example.org\",\r\n\"http://example.net/page\",\r\n");
+        PacServer server(0, 12345, dir.path());
+        server.start();
+        const QString script = QString::fromUtf8(fetch(server.pacUrl()).body);
+
+        QJSEngine engine;
+        QVERIFY(!engine.evaluate(QString::fromLatin1(kPacShim)).isError());
+        const QJSValue loaded = engine.evaluate(script);
+        QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
+        const QJSValue result = engine.globalObject().property(QStringLiteral("FindProxyForURL"))
+                                    .call({QStringLiteral("https://%1/").arg(host), host});
+        QVERIFY2(!result.isError(), qPrintable(result.toString()));
+        QCOMPARE(result.toString(),
+                 proxied ? QStringLiteral("SOCKS5 127.0.0.1:12345; SOCKS 127.0.0.1:12345") : QStringLiteral("DIRECT"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstPacServer)
+#include "tst_pac_server.moc"
