@@ -2,7 +2,9 @@
 
 #include "dududur/cache.h"
 #include "dududur/dns.h"
+#include "dududur/http.h"
 #include "dududur/logger.h"
+#include "dududur/secure_dio.h"
 
 #include <QUrl>
 
@@ -18,6 +20,8 @@ Dududur::Dududur(Cache &cache, DNS &dns) : m_cache(cache), m_dns(dns) {}
 QCoro::Task<void> Dududur::init(DududurOptions options)
 {
     co_await m_cache.init();
+    HTTP::instance().setPort(HTTP::kDefaultPort);
+    HTTP::instance().setSecureUriSource([this] { return m_options ? m_options->secureUri : QUrl(); });
     co_await m_dns.init();
     co_await update(std::move(options), true);
 }
@@ -42,6 +46,11 @@ QCoro::Task<void> Dududur::update(DududurOptions options, bool force)
     m_dns.prefetch(domains); // warms the resolver; nobody waits for it
 
     m_options = options;
+    options.onDioCreated = [this, secureUri = options.secureUri, onDioCreated = options.onDioCreated](HttpClient &client, bool isTest) {
+        secureDio(client, secureUri, m_dns);
+        if (onDioCreated)
+            onDioCreated(client, isTest);
+    };
     m_fastDio = FastDio::create(std::move(options), m_cache);
     co_return;
 }
@@ -55,6 +64,16 @@ QCoro::Task<void> Dududur::forceTest()
 {
     if (const auto fastDio = m_fastDio)
         co_await fastDio->forceTest();
+}
+
+HttpClient &Dududur::secure(HttpClient &client)
+{
+    return secureDio(client, m_options ? m_options->secureUri : QUrl(), m_dns);
+}
+
+QCoro::Task<std::optional<QString>> Dududur::wrap(QString url)
+{
+    return HTTP::instance().wrap(std::move(url));
 }
 
 QCoro::Task<void> Dududur::clear()

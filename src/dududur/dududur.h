@@ -22,6 +22,10 @@ public:
 
     std::shared_ptr<HttpClient> get();
     QCoro::Task<void> forceTest();
+    // Gives the client the secure transport with the current secure endpoint URI.
+    HttpClient &secure(HttpClient &client);
+    // The local relay's URL for url (none when the relay cannot run).
+    QCoro::Task<std::optional<QString>> wrap(QString url);
     // Forgets the remembered base URL and the DNS cache.
     QCoro::Task<void> clear();
 
