@@ -11,10 +11,10 @@ Button {
     property bool outlined: false
     property bool compact: false
     property real fixedWidth: 0
-    property var action: null
+    property var clickAction: null
 
-    enabled: typeof action === "function"
-    onClicked: action()
+    enabled: typeof clickAction === "function"
+    onClicked: clickAction()
 
     readonly property bool fills: !compact && fixedWidth <= 0
     implicitHeight: 48

@@ -48,10 +48,11 @@ Item {
     Component.onCompleted: if (running) resume()
 
     Shape {
+        layer.enabled: true
+        layer.samples: 4
         anchors.centerIn: parent
         width: root.radius * 2
         height: root.radius * 2
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeColor: root.color; strokeWidth: 4; fillColor: "transparent"; capStyle: ShapePath.RoundCap
             PathAngleArc { centerX: root.radius; centerY: root.radius; radiusX: root.radius - 2; radiusY: root.radius - 2; startAngle: 360 * root.v; sweepAngle: 225 }

@@ -37,7 +37,7 @@ Item {
             compact: true
             outlined: true
             text: "重試"
-            action: function () { root.retry() }
+            clickAction: function () { root.retry() }
         }
     }
 }

@@ -18,11 +18,12 @@ Item {
     })
 
     Shape {
+        layer.enabled: true
+        layer.samples: 4
         width: 24
         height: 24
         scale: root.size / 24
         transformOrigin: Item.TopLeft
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeWidth: -1
             fillColor: root.color

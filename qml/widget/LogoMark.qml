@@ -9,6 +9,8 @@ Item {
     implicitHeight: 48
 
     Shape {
+        layer.enabled: true
+        layer.samples: 4
         // Drawn on the logo's 512 grid; the mark spans 148..400 × 112..400.
         width: 512
         height: 512
@@ -17,7 +19,6 @@ Item {
         transformOrigin: Item.TopLeft
         x: mark.width / 2 - 274 * s
         y: mark.height / 2 - 256 * s
-        preferredRendererType: Shape.CurveRenderer
         ShapePath {
             strokeColor: mark.color
             strokeWidth: 56

@@ -58,7 +58,10 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             cacheBuffer: 0
             model: root.controller.pageCount
-            onCurrentIndexChanged: root.controller.page = currentIndex
+            // The controller owns the page: it learns of drags when they settle; model resets
+            // (which move the view to 0) are undone.
+            onMovementEnded: root.controller.page = currentIndex
+            onCountChanged: root.showPage(root.controller.page)
             Component.onCompleted: root.showPage(root.controller.page)
 
             delegate: Item {
@@ -88,8 +91,13 @@ Item {
     Connections {
         target: root.controller
         function onMoveRequested(page, duration) {
-            view.highlightMoveDuration = duration
-            view.currentIndex = page
+            if (duration <= 0) {
+                root.showPage(page)
+            } else {
+                view.highlightMoveDuration = duration
+                view.currentIndex = page
+            }
+            root.controller.page = page
         }
         function onIndexChanged(index) { root.pageChanged(index) }
         function onConfigChanged() { root.showPage(root.controller.page) }

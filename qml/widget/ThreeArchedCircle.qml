@@ -40,10 +40,11 @@ Item {
     Component.onCompleted: if (running) cycle.start()
 
     Shape {
+        layer.enabled: true
+        layer.samples: 4
         id: arcs
         anchors.fill: parent
         rotation: root.groupAngle
-        preferredRendererType: Shape.CurveRenderer
         readonly property real radius: root.size / 2 - root.size * 0.04 - root.strokeWidth / 2
         ShapePath {
             strokeColor: root.color; strokeWidth: root.strokeWidth; fillColor: "transparent"; capStyle: ShapePath.RoundCap

@@ -1,0 +1,40 @@
+#include "test_ops.h"
+
+#include "app/pending_value.h"
+#include "dududur/network_error.h"
+#include "rpc/jrpc_error.h"
+
+#include <stdexcept>
+
+PendingValue *TestOps::running()
+{
+    return new PendingValue(this);
+}
+
+PendingValue *TestOps::resolved(const QVariant &value)
+{
+    auto *p = new PendingValue(this);
+    p->resolve(value);
+    return p;
+}
+
+PendingValue *TestOps::empty()
+{
+    auto *p = new PendingValue(this);
+    p->resolveEmpty();
+    return p;
+}
+
+PendingValue *TestOps::failed(const QString &kind)
+{
+    auto *p = new PendingValue(this);
+    if (kind == QLatin1String("network"))
+        p->reject(std::make_exception_ptr(NetworkError(NetworkError::Kind::Refused, QStringLiteral("refused"))));
+    else if (kind == QLatin1String("expired"))
+        p->reject(std::make_exception_ptr(JrpcError(JrpcError::kSessionExpired)));
+    else if (kind == QLatin1String("service"))
+        p->reject(std::make_exception_ptr(JrpcError(-500)));
+    else
+        p->reject(std::make_exception_ptr(std::runtime_error("other")));
+    return p;
+}
