@@ -15,8 +15,10 @@
 #include "app/swiper_controller.h"
 #include "app/theme.h"
 #include "platform/url_launcher.h"
+#include "services/session_service.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
+#include "util/app_info.h"
 #include "util/url.h"
 
 #include <QFontDatabase>
@@ -40,10 +42,34 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     m_alerts = registry.put(new AppAlertDialog(*m_router));
     m_loading = registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
-    m_startup = new StartupController(*m_router, {}, StartupController::kPause, this);
+    m_startup = new StartupController(*m_router, startupSources(registry), StartupController::kPause, this);
 }
 
 KivoApp::~KivoApp() = default;
+
+StartupController::Sources KivoApp::startupSources(ServiceRegistry &registry)
+{
+    // Looked up when the start-up screen runs: without them the client goes to the welcome screen.
+    return {
+        [&registry]() -> QCoro::Task<> {
+            if (auto *info = registry.find<AppInfo>())
+                info->init();
+            co_return;
+        },
+        [&registry] {
+            const auto *info = registry.find<AppInfo>();
+            return info ? info->udid() : QString();
+        },
+        [&registry] {
+            const auto *session = registry.find<SessionService>();
+            return session ? session->token() : QString();
+        },
+        [&registry] {
+            const auto *info = registry.find<AppInfo>();
+            return info ? info->name() : QString();
+        },
+    };
+}
 
 void KivoApp::prepareApplication()
 {

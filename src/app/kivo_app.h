@@ -1,4 +1,6 @@
 #pragma once
+#include "app/startup_controller.h"
+
 #include <QObject>
 #include <memory>
 
@@ -8,7 +10,6 @@ class AppAlertDialog;
 class LoadingDialog;
 class NoticeMessenger;
 class ServiceRegistry;
-class StartupController;
 class Theme;
 class UrlOpener;
 class UrlLauncher;
@@ -25,6 +26,8 @@ public:
     static void prepareApplication();
     // The QML types of the common widgets (also used by the QML tests).
     static void registerWidgetTypes();
+    // Where the start-up screen reads the client identity and the session.
+    static StartupController::Sources startupSources(ServiceRegistry &registry);
 
     // Loads the main window and opens the initial route. Returns false when QML failed to load.
     bool load(QQmlApplicationEngine &engine);

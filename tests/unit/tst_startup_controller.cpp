@@ -1,9 +1,16 @@
+#include "app/kivo_app.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "app/startup_controller.h"
 
+#include "services/session_service.h"
+#include "services/setting_keys.h"
+#include "services/setting_service.h"
+#include "util/app_info.h"
+
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -59,6 +66,37 @@ private slots:
         QTRY_COMPARE(router.currentRoute(), QStringLiteral("/home"));
         QVERIFY(clock.elapsed() >= 140);
         QCOMPARE(router.depth(), 1); // the whole stack was replaced
+    }
+
+    // The application's sources: the stored device identifier and session decide.
+    void applicationSources_data()
+    {
+        QTest::addColumn<QString>("udid");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("known device, signed in") << "u-9" << "t-9" << "/home";
+        QTest::newRow("known device, no session") << "u-9" << "" << "/welcome";
+        QTest::newRow("new device") << "" << "t-9" << "/welcome";
+    }
+    void applicationSources()
+    {
+        QFETCH(QString, udid);
+        QFETCH(QString, token);
+        QTemporaryDir dir;
+        ServiceRegistry services;
+        auto *settings = services.put(SettingService::init(dir.path()));
+        if (!udid.isEmpty())
+            settings->setString(SettingKeys::udid, udid);
+        auto *session = services.put(SessionService::init(*settings));
+        if (!token.isEmpty())
+            session->setToken(token, 1);
+        services.put(new AppInfo(*settings, [] { return std::optional<DeviceInfo>(); }));
+        Router router(services);
+        StartupController startup(router, KivoApp::startupSources(services), 1ms);
+        startup.start();
+        QTRY_VERIFY(!router.currentRoute().isEmpty());
+        QTEST(router.currentRoute(), "route");
+        services.clear();
     }
 
     void nameDefaultsToKivo()

@@ -1,0 +1,6 @@
+import QtQuick
+import Kivo
+Item {
+    anchors.fill: parent
+    Component.onCompleted: Messenger.showWithUrl()
+}
