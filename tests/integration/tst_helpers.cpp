@@ -1,0 +1,254 @@
+// The Linux helpers of the proxy folder, driven with their real command lines.
+#include "platform/helper_commands.h"
+#include "platform/linux_system_tools.h"
+#include "platform/process_runner.h"
+#include "platform/shell.h"
+#include "platform/tool_output.h"
+#include "proxy/profile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kProxyDir = QStringLiteral(KIVO_BINARY_DIR "/proxy");
+
+int freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+QString b64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+// A process of the test, ended when the test ends.
+struct Background
+{
+    QProcess process;
+    Background(const QString &program, const QStringList &arguments)
+    {
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start();
+        process.waitForStarted();
+    }
+    ~Background()
+    {
+        process.terminate();
+        if (!process.waitForFinished(2000)) {
+            process.kill();
+            process.waitForFinished(2000);
+        }
+    }
+};
+
+bool waitListening(int port)
+{
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (socket.waitForConnected(100))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestHelpers : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+    ProcessRunner m_runner;
+    Shell m_shell{m_runner};
+    HelperCommands m_helpers{ProxyFolder(kProxyDir)};
+
+    QString sysproxy(const Command &command)
+    {
+        QProcess process;
+        process.start(command.program, command.arguments);
+        process.waitForFinished(5000);
+        return process.exitCode() == 0 ? QString::fromUtf8(process.readAllStandardOutput()) : QStringLiteral("<failed>");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The file store, never a real desktop's settings.
+        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+        qunsetenv("XDG_CURRENT_DESKTOP");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        QVERIFY(QFile::exists(kProxyDir + "/sysproxy"));
+        QVERIFY(QFile::exists(kProxyDir + "/kv-ss-local"));
+    }
+
+    void sysproxyRoundTrip()
+    {
+        QCOMPARE(sysproxy(m_helpers.sysproxyGlobal(12343)), QString());
+        auto status = ToolOutput::parseSysproxyQuery(sysproxy(m_helpers.sysproxyQuery()));
+        QVERIFY(status.complete());
+        QCOMPARE(status.flag(), std::optional<int>(3));
+        QCOMPARE(status.server(), QStringLiteral("127.0.0.1:12343"));
+
+        QCOMPARE(sysproxy(m_helpers.sysproxyPac("http://127.0.0.1:12344/gfwlist.pac")), QString());
+        status = ToolOutput::parseSysproxyQuery(sysproxy(m_helpers.sysproxyQuery()));
+        QCOMPARE(status.flag(), std::optional<int>(5));
+        QCOMPARE(status.pacAddress(), QStringLiteral("http://127.0.0.1:12344/gfwlist.pac"));
+
+        QCOMPARE(sysproxy(m_helpers.sysproxyNone()), QString());
+        status = ToolOutput::parseSysproxyQuery(sysproxy(m_helpers.sysproxyQuery()));
+        QCOMPARE(status.flag(), std::optional<int>(1));
+        QCOMPARE(status.server(), QString());
+
+        QCOMPARE(sysproxy({kProxyDir + "/sysproxy", {"bogus"}}), QStringLiteral("<failed>"));
+    }
+
+    void ssLocalRejectsOtherPlugins_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("obfs");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("protocol") << "auth_aes128_md5" << "plain" << "auth_aes128_md5";
+        QTest::newRow("obfs") << "origin" << "tls1.2_ticket_auth" << "tls1.2_ticket_auth";
+    }
+    void ssLocalRejectsOtherPlugins()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(QString, obfs);
+        QFETCH(QString, named);
+        const Profile profile("ssr://x", "127.0.0.1", "1", "aes-256-gcm", "pw", protocol, "", obfs, "", 0);
+        const Command command = m_helpers.ssLocal(profile, freePort());
+        QProcess process;
+        process.start(command.program, command.arguments);
+        QVERIFY(process.waitForFinished(3000));
+        QVERIFY(process.exitCode() != 0);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(named));
+    }
+
+    // A link to a local ss-server: curl through kv-ss-local fetches a page of a local origin.
+    void ssLocalServesNode()
+    {
+        QTemporaryDir www;
+        QFile page(www.filePath("index.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("kivo through the node\n");
+        page.close();
+        const int originPort = freePort();
+        Background origin("/usr/bin/python3", {"-m", "http.server", QString::number(originPort), "--bind",
+                                               "127.0.0.1", "-d", www.path()});
+        const QByteArray password = "t\xe9st \"pw\""; // a byte above 0x7f, as links may carry
+        const int serverPort = freePort();
+        // ss-server reads the password's raw bytes from its configuration file.
+        QFile config(www.filePath("server.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("{\"server\":\"127.0.0.1\",\"server_port\":" + QByteArray::number(serverPort) +
+                     ",\"password\":\"t\xe9st \\\"pw\\\"\",\"method\":\"aes-256-gcm\"}");
+        config.close();
+        Background server("/usr/bin/ss-server", {"-c", config.fileName()});
+        QVERIFY(waitListening(originPort));
+        QVERIFY(waitListening(serverPort));
+
+        const QByteArray body = "127.0.0.1:" + QByteArray::number(serverPort) + ":origin:aes-256-gcm:plain:" +
+                                b64(password).toLatin1() + "/?obfsparam=&remark=" + b64("local").toLatin1();
+        const auto profile = Profile::parse("ssr://" + b64(body));
+        QVERIFY(profile);
+        const int socksPort = freePort();
+        Counter budget;
+        ProcessHandle client = QCoro::waitFor(m_shell._startShell(m_helpers.ssLocal(*profile, socksPort),
+                                                                  [](ProcessHandle) {}, budget));
+        QVERIFY(client);
+        QVERIFY(waitListening(socksPort));
+
+        // The listing shows the port the way the modes look for it.
+        LinuxSystemTools tools(m_shell, ProxyFolder(kProxyDir));
+        QVERIFY(ToolOutput::listensOn(QCoro::waitFor(tools.tcpTable()), socksPort));
+
+        // The password is in no process listing and its configuration file is gone.
+        QTRY_VERIFY(QDir(m_runtime.path()).entryList({"kv-ss-local-*"}, QDir::Files).isEmpty());
+        QProcess ps;
+        ps.start("/bin/ps", {"-eo", "args"});
+        ps.waitForFinished(3000);
+        for (const QByteArray &line : ps.readAllStandardOutput().split('\n')) {
+            if (line.contains("kv-ss-local") || line.contains("ss-local -c"))
+                QVERIFY2(!line.contains("t\xc3\xa9st"), line.constData());
+        }
+
+        QProcess curl;
+        curl.start("/usr/bin/curl", {"-s", "--max-time", "5", "--socks5-hostname", "127.0.0.1:" + QString::number(socksPort),
+                                     "http://127.0.0.1:" + QString::number(originPort) + "/index.html"});
+        QVERIFY(curl.waitForFinished(8000));
+        QCOMPARE(curl.readAllStandardOutput(), QByteArray("kivo through the node\n"));
+
+        // Killing by image name ends it, ss-local with it.
+        QCOMPARE(tools.helperProcesses("kv-ss-local.exe").size(), 1);
+        QCOMPARE(QCoro::waitFor(tools.killImage("kv-ss-local.exe")), 0);
+        QTRY_VERIFY(!client->isRunning());
+        QTRY_VERIFY(tools.helperProcesses("kv-ss-local.exe").isEmpty());
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(socksPort));
+        QTRY_VERIFY(!probe.waitForConnected(200));
+    }
+
+    // Only processes started from this installation's proxy folder match an image name.
+    void killImageSparesOthers()
+    {
+        QTemporaryDir root;
+        QDir(root.path()).mkpath("proxy");
+        QDir(root.path()).mkpath("elsewhere");
+        const QString ours = root.filePath("proxy/kv-tun2socks");
+        const QString stranger = root.filePath("elsewhere/kv-tun2socks");
+        QVERIFY(QFile::copy("/bin/sleep", ours));
+        QVERIFY(QFile::copy("/bin/sleep", stranger));
+        Background mine(ours, {"30"});
+        Background other(stranger, {"30"});
+        LinuxSystemTools tools(m_shell, ProxyFolder(root.filePath("proxy")));
+        QCOMPARE(tools.helperProcesses("kv-tun2socks.exe"), QList<qint64>{mine.process.processId()});
+        QCOMPARE(QCoro::waitFor(tools.killImage("kv-tun2socks.exe")), 0);
+        QTRY_COMPARE(mine.process.state(), QProcess::NotRunning);
+        QCOMPARE(other.process.state(), QProcess::Running);
+        QCOMPARE(QCoro::waitFor(tools.killImage("kv-tun2socks.exe")), 128);
+        QVERIFY(tools.helperProcesses("../elsewhere/kv-tun2socks").isEmpty());
+    }
+
+    void routeAndAdapterShapes()
+    {
+        const QString routes = LinuxToolFormat::routePrintRows(
+            "default via 192.0.2.1 dev eth0 proto dhcp metric 100\n"
+            "192.0.2.0/24 dev eth0 proto kernel scope link src 192.0.2.2\n"
+            "unreachable 198.51.100.0/24\n",
+            "4: eth0    inet 192.0.2.2/24 brd 192.0.2.255 scope global eth0\\       valid_lft forever\n");
+        QCOMPARE(ToolOutput::defaultGateway(routes), std::optional<QString>("192.0.2.1"));
+        QCOMPARE(ToolOutput::defaultRouteInterface(routes, "192.0.2.1"), std::optional<QString>("192.0.2.2"));
+        QVERIFY(routes.contains("192.0.2.0    255.255.255.0"));
+
+        const QString adapters = LinuxToolFormat::ipconfigSections(
+            "1: lo: <LOOPBACK,UP> mtu 65536\n9: kivotun: <POINTOPOINT,UP> mtu 1500\n", "9: kivotun    inet 10.1.87.10/24 scope global kivotun\n");
+        QVERIFY(ToolOutput::listsAdapter(adapters, "kivotun"));
+        QVERIFY(adapters.contains("10.1.87.10"));
+
+        const QString netstat = LinuxToolFormat::netstatRows(
+            "  sl  local_address rem_address   st\n"
+            "   0: 0100007F:3039 00000000:0000 0A 00000000:00000000\n"
+            "   1: 0100007F:3039 0100007F:C3A4 01 00000000:00000000\n"
+            "   2: 00000000000000000000000001000000:303A 00000000000000000000000000000000:0000 0A 0\n"
+            "   3: garbage:zz 1:2 0A\n");
+        QVERIFY(netstat.contains("127.0.0.1:12345        0.0.0.0:0              LISTENING"));
+        QVERIFY(netstat.contains("127.0.0.1:50084"));
+        QVERIFY(ToolOutput::listensOn(netstat, 12346)); // [::1]:12346
+        QCOMPARE(netstat.count('\n'), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHelpers)
+#include "tst_helpers.moc"
