@@ -64,8 +64,9 @@ QCoro::Task<QPointer<Http2Connection>> SecureConnectionManager::getConnection(Ht
         connection = found->connection;
     } else {
         if (found != m_transports.end()) {
-            dispose(*found);
+            State stale = *found;
             m_transports.erase(found);
+            dispose(stale);
         }
         connection = co_await connectShared(key, request);
     }
@@ -215,8 +216,9 @@ void SecureConnectionManager::delayClose(const QString &key, std::chrono::millis
         }
         const auto idle = m_clock() - state->latestIdleTimeStamp;
         if (idle >= duration) {
-            dispose(*state);
+            State expired = *state;
             m_transports.erase(state);
+            dispose(expired);
         } else {
             delayClose(key, duration - idle);
         }
@@ -237,13 +239,14 @@ void SecureConnectionManager::dispose(State &state)
 
 void SecureConnectionManager::removeConnection(Http2Connection *connection)
 {
-    for (auto it = m_transports.begin(); it != m_transports.end();) {
-        if (it->connection == connection) {
-            dispose(*it);
-            it = m_transports.erase(it);
-        } else {
-            ++it;
-        }
+    // Finishing a connection may report back here, so entries leave the map before that.
+    for (const QString &key : m_transports.keys()) {
+        auto state = m_transports.find(key);
+        if (state == m_transports.end() || state->connection != connection)
+            continue;
+        State removed = *state;
+        m_transports.erase(state);
+        dispose(removed);
     }
 }
 
