@@ -1,6 +1,7 @@
 #include "platform/process_runner.h"
 
 #include <QCoroProcess>
+#include <QCoroSignal>
 #include <QProcess>
 #include <QTimer>
 
@@ -63,6 +64,15 @@ private:
     bool m_killRequested = false;
 };
 
+// Waits until the process has left the starting state; a start failure ends it at once.
+QCoro::Task<bool> started(QProcess &process)
+{
+    while (process.state() == QProcess::Starting)
+        co_await qCoro(&process, &QProcess::stateChanged);
+    co_return process.state() == QProcess::Running || process.exitStatus() == QProcess::NormalExit &&
+                                                          process.error() == QProcess::UnknownError;
+}
+
 std::unique_ptr<QProcess> makeProcess(const Command &command)
 {
     auto process = std::make_unique<QProcess>();
@@ -79,9 +89,9 @@ QCoro::Task<CommandResult> ProcessRunner::run(Command command)
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start();
-    if (!co_await qCoro(*process).waitForStarted(m_timeout))
+    if (!co_await started(*process))
         throw CommandError(process->errorString().toStdString());
-    if (!co_await qCoro(*process).waitForFinished(m_timeout)) {
+    if (process->state() != QProcess::NotRunning && !co_await qCoro(*process).waitForFinished(m_timeout)) {
         process->kill();
         process->waitForFinished(kStopGraceMs);
         throw CommandError("timed out");
@@ -99,7 +109,7 @@ QCoro::Task<ProcessHandle> ProcessRunner::start(Command command)
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start();
-    if (!co_await qCoro(*process).waitForStarted(m_timeout))
+    if (!co_await started(*process))
         throw CommandError(process->errorString().toStdString());
     co_return makeProcessHandle(new QtRunningProcess(std::move(process)));
 }
