@@ -17,3 +17,5 @@ foreach(group OVERSEAS CHINA)
   set(KIVO_DOH_${group}_LIST "\"${KIVO_DOH_${group}_LIST}\"")
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/src/util/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
+# The distribution channel ships as the asset assets/meta.json.
+configure_file(${CMAKE_SOURCE_DIR}/src/util/meta.json.in ${CMAKE_BINARY_DIR}/generated/assets/meta.json @ONLY)
