@@ -75,9 +75,9 @@ QCoro::Task<std::shared_ptr<HttpClient>> FastDio::asyncGet(bool force)
     ensureDio();
     const auto now = m_options.clock();
     if (!force && m_nextTestAt > now)
-        co_return m_client;
+        co_return std::shared_ptr<HttpClient>(m_client); // a copy: QCoro 0.8 moves from lvalues
     if (m_testing)
-        co_return m_client;
+        co_return std::shared_ptr<HttpClient>(m_client); // a copy: QCoro 0.8 moves from lvalues
 
     const QString winner = co_await testAndGet();
     if (winner != m_baseUrl) {
@@ -87,7 +87,7 @@ QCoro::Task<std::shared_ptr<HttpClient>> FastDio::asyncGet(bool force)
         m_cache.set(QString::fromLatin1(kBaseUrlEntry), winner);
     }
     m_nextTestAt = now + m_options.duration;
-    co_return m_client;
+    co_return std::shared_ptr<HttpClient>(m_client); // a copy: QCoro 0.8 moves from lvalues
 }
 
 QCoro::Task<void> FastDio::forceTest()
@@ -130,7 +130,7 @@ std::shared_ptr<HttpClient> FastDio::build(const QString &url, const HttpOptions
 QCoro::Task<QString> FastDio::testAndGet()
 {
     if (m_options.baseUrls.size() == 1)
-        co_return m_options.baseUrls.first();
+        co_return QString(m_options.baseUrls.first());
     m_testing = true;
     auto race = std::make_shared<Race>();
     for (const QString &url : m_options.baseUrls)

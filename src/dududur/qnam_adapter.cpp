@@ -226,7 +226,9 @@ private:
 };
 } // namespace
 
-QnamAdapter::QnamAdapter() : m_manager(std::make_shared<QNetworkAccessManager>())
+// Deleted from the event loop: the last owner may let go inside a signal of one of its replies.
+QnamAdapter::QnamAdapter()
+    : m_manager(new QNetworkAccessManager, [](QNetworkAccessManager *manager) { manager->deleteLater(); })
 {
     m_manager->setProxy(QNetworkProxy::NoProxy);
 }

@@ -1,6 +1,7 @@
 #include "build_config.h"
 #include "dududur/cache.h"
 #include "dududur/fast_dio.h"
+#include "await_task.h"
 #include "http_test_server.h"
 #include "services/setting_service.h"
 
@@ -23,7 +24,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         settings.reset(SettingService::init(dir->path()));
         cache = std::make_unique<Cache>(BuildConfig::cacheAesKey);
-        QCoro::waitFor(cache->init(settings.get()));
+        awaitTask(cache->init(settings.get()));
         servers.clear();
         for (int i = 0; i < 3; ++i) {
             servers.push_back(std::make_unique<HttpTestServer>());
@@ -35,10 +36,10 @@ private slots:
     {
         servers[0]->setReply("/api/status", {});
         auto fast = make({servers[0]->baseUrl()});
-        const auto client = QCoro::waitFor(fast->asyncGet());
+        const auto client = awaitTask(fast->asyncGet());
         QCOMPARE(client->options().baseUrl, servers[0]->baseUrl());
         QCOMPARE(fast->baseUrl(), servers[0]->baseUrl());
-        QCoro::waitFor(fast->forceTest());
+        awaitTask(fast->forceTest());
         QTest::qWait(50);
         QCOMPARE(servers[0]->requestCount("/api/status"), 0);
     }
@@ -62,7 +63,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             servers[i]->setReply("/api/status", replies[i]);
         auto fast = make(urls());
-        const auto client = QCoro::waitFor(fast->asyncGet());
+        const auto client = awaitTask(fast->asyncGet());
         const QString expected = servers[winner]->baseUrl();
         QCOMPARE(client->options().baseUrl, expected);
         QCOMPARE(fast->baseUrl(), expected);
@@ -76,7 +77,7 @@ private slots:
                                  QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort() + 1),
                                  QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort() + 2)};
         auto fast = make(closed);
-        QCOMPARE(QCoro::waitFor(fast->asyncGet())->options().baseUrl, closed[0]);
+        QCOMPARE(awaitTask(fast->asyncGet())->options().baseUrl, closed[0]);
     }
 
     void rememberedBaseUrl_data()
@@ -89,7 +90,7 @@ private slots:
     {
         QFETCH(bool, inList);
         const QString remembered = inList ? servers[1]->baseUrl() : QStringLiteral("http://127.0.0.9:1");
-        QCoro::waitFor(cache->set("baseUrl", remembered));
+        awaitTask(cache->set("baseUrl", remembered));
         for (auto &server : servers)
             server->setReply("/api/status", {.delayMs = 200});
         auto fast = make(urls());
@@ -102,7 +103,7 @@ private slots:
         for (auto &server : servers)
             server->setReply("/api/status", {});
         auto fast = make(urls());
-        QCoro::waitFor(fast->asyncGet());
+        awaitTask(fast->asyncGet());
         QTRY_COMPARE(statusRequests(), 3);
 
         now += 9min;
@@ -114,7 +115,7 @@ private slots:
         fast->get();
         QTRY_COMPARE(statusRequests(), 6);
 
-        QCoro::waitFor(fast->forceTest());
+        awaitTask(fast->forceTest());
         QTRY_COMPARE(statusRequests(), 9);
     }
 
@@ -138,7 +139,7 @@ private slots:
         DududurOptions options = optionsFor(urls());
         options.onDioCreated = [&](HttpClient &, bool isTest) { made << isTest; };
         auto fast = FastDio::create(options, *cache);
-        QCoro::waitFor(fast->asyncGet());
+        awaitTask(fast->asyncGet());
         QCOMPARE(made.count(true), 3);
         QCOMPARE(made.count(false), 2); // the first client, then the winner's
     }

@@ -1,4 +1,5 @@
 #include "dududur/http_client.h"
+#include "await_task.h"
 #include "http_test_server.h"
 
 #include <QCoroTask>
@@ -26,7 +27,7 @@ public:
     {
         m_log << m_name + ".request";
         request.setHeader("X-Seen-By", request.header("X-Seen-By") + m_name.toLatin1());
-        co_return answer;
+        co_return std::optional(answer);
     }
     QCoro::Task<void> onResponse(HttpResponse &) override
     {
@@ -36,7 +37,7 @@ public:
     QCoro::Task<std::optional<HttpResponse>> onError(const HttpRequest &, const NetworkError &) override
     {
         m_log << m_name + ".error";
-        co_return rescue;
+        co_return std::optional(rescue);
     }
 
 private:
@@ -47,7 +48,7 @@ private:
 std::optional<NetworkError> failureOf(QCoro::Task<HttpResponse> task)
 {
     try {
-        QCoro::waitFor(task);
+        awaitTask(std::move(task));
     } catch (const NetworkError &error) {
         return error;
     }
@@ -79,7 +80,7 @@ private slots:
     {
         QFETCH(int, status);
         server->setReply("/x", {.status = status, .headers = {{"X-A", "1"}, {"X-A", "2"}}, .body = status == 204 ? "" : "not json <"});
-        const HttpResponse r = QCoro::waitFor(client->get("/x"));
+        const HttpResponse r = awaitTask(client->get("/x"));
         QCOMPARE(r.statusCode, status);
         QCOMPARE(r.body, status == 204 ? QByteArray() : QByteArray("not json <"));
         QCOMPARE(r.header("x-a"), QByteArray("1, 2")); // Qt folds repeated headers
@@ -93,7 +94,7 @@ private slots:
         request.query.addQueryItem("token", "a+b&c=d");
         request.query.addQueryItem("id", "7");
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-        QCoro::waitFor(client->post("api/v1/users/login", "name=x", request));
+        awaitTask(client->post("api/v1/users/login", "name=x", request));
         const auto &seen = server->requests().constLast();
         QCOMPARE(seen.method, QByteArray("POST"));
         QCOMPARE(seen.target, QByteArray("/api/v1/users/login?token=a%2Bb%26c%3Dd&id=7"));
@@ -139,7 +140,7 @@ private slots:
         server->setReply("/chunks", {.chunks = {"ab", "cd", "ef"}, .chunkIntervalMs = 100});
         HttpRequest request;
         request.receiveTimeout = 400ms;
-        QCOMPARE(QCoro::waitFor(client->get("/chunks", request)).body, QByteArray("abcdef"));
+        QCOMPARE(awaitTask(client->get("/chunks", request)).body, QByteArray("abcdef"));
     }
 
     void cancellation()
@@ -168,7 +169,7 @@ private slots:
         client->addInterceptor(a);
         client->addInterceptor(b);
         server->setReply("/ok", {.body = "ok"});
-        QCoro::waitFor(client->get("/ok"));
+        awaitTask(client->get("/ok"));
         QCOMPARE(log, QStringList({"A.request", "B.request", "A.response", "B.response"}));
         QCOMPARE(server->requests().constLast().header("X-Seen-By"), QByteArray("AB"));
 
@@ -176,7 +177,7 @@ private slots:
         log.clear();
         a->answer = HttpResponse{.statusCode = 200, .body = "from A"};
         const int before = server->requestCount();
-        QCOMPARE(QCoro::waitFor(client->get("/ok")).body, QByteArray("from A"));
+        QCOMPARE(awaitTask(client->get("/ok")).body, QByteArray("from A"));
         QCOMPARE(log, QStringList({"A.request"}));
         QCOMPARE(server->requestCount(), before);
     }
@@ -190,7 +191,7 @@ private slots:
         client->addInterceptor(a);
         client->addInterceptor(b);
         server->setReply("/gone", {.drop = true});
-        const HttpResponse r = QCoro::waitFor(client->get("/gone"));
+        const HttpResponse r = awaitTask(client->get("/gone"));
         QCOMPARE(r.body, QByteArray("rescued"));
         QVERIFY(r.request.url.toString().endsWith("/gone"));
         QCOMPARE(log, QStringList({"A.request", "B.request", "A.error", "B.error"}));
@@ -201,12 +202,12 @@ private slots:
         server->setReply("/stream", {.chunks = {"one", "two", "three"}, .chunkIntervalMs = 30});
         HttpRequest request;
         request.streamBody = true;
-        const HttpResponse r = QCoro::waitFor(client->get("/stream", request));
+        const HttpResponse r = awaitTask(client->get("/stream", request));
         QVERIFY(r.stream);
         QVERIFY(r.body.isEmpty());
         QByteArray all;
         int pieces = 0;
-        QCoro::waitFor([&]() -> QCoro::Task<void> {
+        awaitTask([&]() -> QCoro::Task<void> {
             while (auto piece = co_await r.stream->read()) {
                 all += *piece;
                 ++pieces;
@@ -226,7 +227,7 @@ private slots:
         const QString path = dir.filePath("kivotest.cache");
         QList<qint64> progress;
         qint64 total = 0;
-        const HttpResponse r = QCoro::waitFor(client->download("/file", path, [&](qint64 received, qint64 expected) {
+        const HttpResponse r = awaitTask(client->download("/file", path, [&](qint64 received, qint64 expected) {
             progress << received;
             total = expected;
         }));
@@ -260,7 +261,7 @@ private slots:
         HttpRequest request;
         request.receiveTimeout = 200ms;
         try {
-            const HttpResponse r = QCoro::waitFor(client->download("/file", path, {}, request));
+            const HttpResponse r = awaitTask(client->download("/file", path, {}, request));
             QCOMPARE(r.statusCode, 404);
             QCOMPARE(r.body, QByteArray("missing"));
         } catch (const NetworkError &error) {
@@ -279,16 +280,16 @@ private slots:
         proxy.setReply("/via", {.body = "proxied"});
         auto proxied = HttpClient::create(
             {.baseUrl = "http://kivo-api.test", .proxy = QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", proxy.port())});
-        QCOMPARE(QCoro::waitFor(proxied->get("/via")).body, QByteArray("proxied"));
+        QCOMPARE(awaitTask(proxied->get("/via")).body, QByteArray("proxied"));
         QCOMPARE(proxy.requests().constLast().target, QByteArray("http://kivo-api.test/via"));
     }
 
     void requestKeepsClientAlive()
     {
-        server->setReply("/late", {.delayMs = 100, .body = "late"});
+        server->setReply("/late", {.body = "late", .delayMs = 100});
         auto task = client->get("/late");
         client.reset();
-        QCOMPARE(QCoro::waitFor(task).body, QByteArray("late"));
+        QCOMPARE(awaitTask(std::move(task)).body, QByteArray("late"));
     }
 
 private:

@@ -2,7 +2,9 @@
 #include "dududur/cache.h"
 #include "dududur/dns.h"
 #include "dududur/system_dns_resolver.h"
+#include "await_task.h"
 #include "http_test_server.h"
+#include "rpc/cache.h"
 #include "rpc/kivo_dio.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
@@ -17,7 +19,9 @@ namespace {
 const QString kRemoteSecure = QStringLiteral("http://api.kivo.test/0123456789abcdef0123456789abcdef01234567");
 }
 
-// The base-URL holder over real settings and loopback servers, restarted by making a new one.
+// The base-URL holder over real settings, restarted by making a new one. Every client it makes
+// talks HTTP/2 over TLS, so the candidates here are closed loopback ports: races end quickly and
+// only the holder's own decisions are looked at (the race itself is covered with FastDio).
 class TestKivoDio : public QObject
 {
     Q_OBJECT
@@ -28,51 +32,53 @@ private slots:
         settings.reset(SettingService::init(dir->path()));
         cache = std::make_unique<Cache>(BuildConfig::cacheAesKey);
         dns = std::make_unique<DNS>(*cache, std::make_shared<SystemDnsResolver>());
-        builtIn = std::make_unique<HttpTestServer>();
-        remoteA = std::make_unique<HttpTestServer>();
-        remoteB = std::make_unique<HttpTestServer>(); // on a second loopback address
-        QVERIFY(builtIn->listen());
-        QVERIFY(remoteA->listen());
-        QVERIFY(remoteB->listen(QHostAddress("127.0.0.2")));
-        builtIn->setReply("/api/status", {});
-        remoteA->setReply("/api/status", {.status = 503});
-        remoteB->setReply("/api/status", {});
+        builtIn = QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort());
+        remoteA = QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort());
+        remoteB = QStringLiteral("http://127.0.0.2:%1").arg(HttpTestServer::closedPort());
+    }
+    void cleanup()
+    {
+        QTest::qWait(400); // lets races started by get() run out before their cache goes
+        dio.reset();
     }
 
     void startsWithBuiltInValues()
     {
-        auto dio = start();
-        QCOMPARE(dio->apis(), QStringList{builtIn->baseUrl()});
+        start();
+        QCOMPARE(dio->apis(), QStringList{builtIn});
         QCOMPARE(dio->secureUri(), QUrl(BuildConfig::secureUri));
-        QCOMPARE(dio->get()->options().baseUrl, builtIn->baseUrl());
+        QCOMPARE(dio->get()->options().baseUrl, builtIn);
     }
 
     void restartUsesRemoteValuesFromTheFirstRequest()
     {
-        {
-            auto dio = start();
-            QCoro::waitFor(dio->updateApis({remoteA->baseUrl(), remoteB->baseUrl()}, kRemoteSecure));
-            QCoro::waitFor(dio->forceTest());
-            QCOMPARE(dio->get()->options().baseUrl, remoteB->baseUrl());
-            QTRY_COMPARE(dio->apiIps(), (QSet<QString>{"127.0.0.1", "127.0.0.2"}));
-        }
+        start();
+        awaitTask(dio->updateApis({remoteA, remoteB}, kRemoteSecure));
+        QTRY_COMPARE(dio->apiIps(), (QSet<QString>{"127.0.0.1", "127.0.0.2"}));
+        awaitTask(cache->set("baseUrl", remoteB)); // as a race won by B leaves it
+
+        QTest::qWait(400);
+        dio.reset();
         settings.reset(SettingService::init(dir->path()));
         cache = std::make_unique<Cache>(BuildConfig::cacheAesKey);
-        auto restarted = start();
-        QCOMPARE(restarted->apis(), (QStringList{remoteA->baseUrl(), remoteB->baseUrl()}));
-        QCOMPARE(restarted->secureUri(), QUrl(kRemoteSecure));
-        QCOMPARE(restarted->get()->options().baseUrl, remoteB->baseUrl()); // remembered winner
+        dns = std::make_unique<DNS>(*cache, std::make_shared<SystemDnsResolver>());
+        start();
+        QCOMPARE(dio->apis(), (QStringList{remoteA, remoteB}));
+        QCOMPARE(dio->secureUri(), QUrl(kRemoteSecure));
+        QCOMPARE(dio->dududur().options()->baseUrls, (QStringList{remoteA, remoteB}));
+        QCOMPARE(dio->dududur().options()->secureUri, QUrl(kRemoteSecure));
+        QCOMPARE(cache->getSync("baseUrl"), remoteB); // FastDio reuses it for the first client
     }
 
     void legacyPlainCopiesAreReadWhenNoEntryExists()
     {
-        settings->setString(SettingKeys::apis, remoteB->baseUrl());
+        settings->setString(SettingKeys::apis, remoteB);
         settings->setString(SettingKeys::secureUrl, kRemoteSecure);
-        auto dio = start();
-        QCOMPARE(dio->apis(), QStringList{remoteB->baseUrl()});
+        start();
+        QCOMPARE(dio->apis(), QStringList{remoteB});
         QCOMPARE(dio->secureUri(), QUrl(kRemoteSecure));
         // A new list from the server replaces the legacy copies.
-        QCoro::waitFor(dio->updateApis({remoteA->baseUrl()}, kRemoteSecure));
+        awaitTask(dio->updateApis({remoteA}, kRemoteSecure));
         QCOMPARE(settings->getString(SettingKeys::apis), std::nullopt);
         QCOMPARE(settings->getString(SettingKeys::secureUrl), std::nullopt);
     }
@@ -90,83 +96,84 @@ private slots:
         QFETCH(QString, apisEntry);
         QFETCH(QString, secureEntry);
         Cache writer(BuildConfig::cacheAesKey);
-        QCoro::waitFor(writer.init(settings.get()));
+        awaitTask(writer.init(settings.get()));
         if (apisEntry.startsWith(u'!')) {
             settings->setString(u"__cache__:apis", apisEntry);
             settings->setString(u"__cache__:secure_url", secureEntry);
         } else {
-            QCoro::waitFor(writer.set("apis", apisEntry));
-            QCoro::waitFor(writer.set("secure_url", secureEntry));
+            awaitTask(writer.set("apis", apisEntry));
+            awaitTask(writer.set("secure_url", secureEntry));
         }
-        auto dio = start();
-        QCOMPARE(dio->apis(), QStringList{builtIn->baseUrl()});
+        start();
+        QCOMPARE(dio->apis(), QStringList{builtIn});
         QCOMPARE(dio->secureUri(), QUrl(BuildConfig::secureUri));
     }
 
     void duplicatesAreDroppedKeepingOrder()
     {
-        auto dio = start();
-        QCoro::waitFor(dio->updateApis({remoteB->baseUrl(), remoteA->baseUrl(), remoteB->baseUrl()}, std::nullopt));
-        QCOMPARE(dio->apis(), (QStringList{remoteB->baseUrl(), remoteA->baseUrl()}));
+        start();
+        awaitTask(dio->updateApis({remoteB, remoteA, remoteB}, std::nullopt));
+        QCOMPARE(dio->apis(), (QStringList{remoteB, remoteA}));
         QCOMPARE(dio->secureUri(), QUrl(BuildConfig::secureUri));
     }
 
     void sameListInAnotherOrderKeepsTheClient()
     {
-        auto dio = start();
-        QCoro::waitFor(dio->updateApis({remoteA->baseUrl(), remoteB->baseUrl()}, kRemoteSecure));
+        start();
+        awaitTask(dio->updateApis({remoteA, remoteB}, kRemoteSecure));
         const auto fast = dio->dududur().fastDio();
-        QCoro::waitFor(dio->updateApis({remoteB->baseUrl(), remoteA->baseUrl()}, kRemoteSecure));
+        awaitTask(dio->updateApis({remoteB, remoteA}, kRemoteSecure));
         QCOMPARE(dio->dududur().fastDio(), fast);
-        QCoro::waitFor(dio->updateApis({remoteB->baseUrl()}, kRemoteSecure));
+        awaitTask(dio->updateApis({remoteB}, kRemoteSecure));
         QVERIFY(dio->dududur().fastDio() != fast);
     }
 
-    void workingClientCachesAnswersTestClientsDoNot()
+    void workingClientGetsAFreshResponseCache()
     {
-        builtIn->setReply("/api/v1/system/config", {.body = "{\"result\":{}}"});
-        auto dio = start();
-        auto client = dio->get();
+        start();
+        const auto client = dio->get();
         QCOMPARE(client->interceptors().size(), size_t(1));
-        QCoro::waitFor(client->post("/api/v1/system/config", "a=1"));
-        QCoro::waitFor(client->post("/api/v1/system/config", "a=1"));
-        QCOMPARE(builtIn->requestCount("/api/v1/system/config"), 1);
+        QVERIFY(std::dynamic_pointer_cast<JrpcCacheInterceptor>(client->interceptors().front()));
+        awaitTask(dio->updateApis({remoteA}, std::nullopt));
+        const auto replaced = dio->get();
+        QVERIFY(replaced != client);
+        QVERIFY(replaced->interceptors().front() != client->interceptors().front());
     }
 
     void resetReturnsToBuiltInValues()
     {
-        auto dio = start();
-        QCoro::waitFor(dio->updateApis({remoteA->baseUrl(), remoteB->baseUrl()}, kRemoteSecure));
-        QCoro::waitFor(dio->forceTest());
-        QVERIFY(cache->getSync("baseUrl"));
-        QCoro::waitFor(dio->reset());
-        QCOMPARE(dio->apis(), QStringList{builtIn->baseUrl()});
+        start();
+        awaitTask(dio->updateApis({remoteA, remoteB}, kRemoteSecure));
+        awaitTask(cache->set("baseUrl", remoteB));
+        awaitTask(dio->reset());
+        QCOMPARE(dio->apis(), QStringList{builtIn});
         QCOMPARE(dio->secureUri(), QUrl(BuildConfig::secureUri));
         QCOMPARE(cache->getSync("baseUrl"), std::nullopt);
         QCOMPARE(cache->getSync("apis"), std::nullopt);
         QCOMPARE(cache->getSync("secure_url"), std::nullopt);
-        QCOMPARE(dio->get()->options().baseUrl, builtIn->baseUrl());
+        QCOMPARE(dio->get()->options().baseUrl, builtIn);
     }
 
 private:
-    std::unique_ptr<KivoDio> start()
+    void start()
     {
+        dio.reset();
         KivoDio::Setup setup;
-        setup.builtInApis = {builtIn->baseUrl()};
+        setup.builtInApis = {builtIn};
         setup.builtInSecureUri = QUrl(BuildConfig::secureUri);
         setup.testOptions = testOptions;
-        auto dio = std::make_unique<KivoDio>(*settings, *cache, *dns, setup);
-        QCoro::waitFor(dio->start());
-        return dio;
+        dio = std::make_unique<KivoDio>(*settings, *cache, *dns, setup);
+        awaitTask(dio->start());
     }
 
     std::shared_ptr<const HttpOptions> testOptions =
-        std::make_shared<const HttpOptions>(HttpOptions{.connectTimeout = 300ms, .receiveTimeout = 700ms});
+        std::make_shared<const HttpOptions>(HttpOptions{.connectTimeout = 100ms, .receiveTimeout = 100ms});
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<SettingService> settings;
     std::unique_ptr<Cache> cache;
     std::unique_ptr<DNS> dns;
-    std::unique_ptr<HttpTestServer> builtIn, remoteA, remoteB;
+    std::unique_ptr<KivoDio> dio;
+    QString builtIn, remoteA, remoteB;
 };
 
 QTEST_GUILESS_MAIN(TestKivoDio)

@@ -1,4 +1,5 @@
 #include "dududur/http_client.h"
+#include "await_task.h"
 #include "http_test_server.h"
 #include "rpc/cache.h"
 
@@ -123,7 +124,7 @@ private:
         request.query.addQueryItem("token", "t");
         request.body = how.body;
         request.extra = how.extra;
-        return QCoro::waitFor(client->fetch(request));
+        return awaitTask(client->fetch(request));
     }
 
     std::chrono::milliseconds now{};

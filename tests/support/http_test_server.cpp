@@ -112,9 +112,10 @@ void HttpTestServer::onConnection()
 
 void HttpTestServer::onData(QTcpSocket *socket)
 {
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
-    for (;;) {
+    m_buffers[socket] += socket->readAll();
+    // An answer may close the socket, which drops its buffer: look it up again every round.
+    while (m_buffers.contains(socket)) {
+        QByteArray &buffer = m_buffers[socket];
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0)
             return;

@@ -3,6 +3,7 @@
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/aes.h"
+#include "await_task.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -22,8 +23,8 @@ private slots:
     {
         {
             Cache cache(BuildConfig::cacheAesKey);
-            QCoro::waitFor(cache.init(settings.get()));
-            QCoro::waitFor(cache.set("baseUrl", "http://127.0.0.1:1"));
+            awaitTask(cache.init(settings.get()));
+            awaitTask(cache.set("baseUrl", "http://127.0.0.1:1"));
             const auto stored = settings->getString(u"__cache__:baseUrl");
             QVERIFY(stored && !stored->contains("127.0.0.1"));
             // Its own key: the settings key does not open it.
@@ -31,10 +32,10 @@ private slots:
         }
         settings.reset(SettingService::init(dir->path()));
         Cache cache(BuildConfig::cacheAesKey);
-        QCoro::waitFor(cache.init(settings.get()));
+        awaitTask(cache.init(settings.get()));
         QCOMPARE(cache.getSync("baseUrl"), QStringLiteral("http://127.0.0.1:1"));
-        QCOMPARE(QCoro::waitFor(cache.get("baseUrl", {})), QStringLiteral("http://127.0.0.1:1"));
-        QCoro::waitFor(cache.remove("baseUrl"));
+        QCOMPARE(awaitTask(cache.get("baseUrl", {})), QStringLiteral("http://127.0.0.1:1"));
+        awaitTask(cache.remove("baseUrl"));
         QCOMPARE(cache.getSync("baseUrl", QStringLiteral("fallback")), QStringLiteral("fallback"));
     }
 
@@ -50,7 +51,7 @@ private slots:
         QFETCH(QString, stored);
         settings->setString(u"__cache__:apis", stored);
         Cache cache(BuildConfig::cacheAesKey);
-        QCoro::waitFor(cache.init(settings.get()));
+        awaitTask(cache.init(settings.get()));
         QCOMPARE(cache.getSync("apis", QStringLiteral("default")), QStringLiteral("default"));
         QCOMPARE(cache.getSync("apis"), std::nullopt);
     }
