@@ -2,6 +2,7 @@
 #include "app/kivo_app.h"
 #include "app/service_registry.h"
 #include "platform/url_launcher.h"
+#include "rpc/kivo_dio.h"
 #include "util/logger.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
 
     ServiceRegistry &registry = ServiceRegistry::instance();
     initServices(registry);
+    QCoro::waitFor(KivoDio::init());
 
     QQmlApplicationEngine engine;
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());

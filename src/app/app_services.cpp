@@ -1,18 +1,72 @@
 #include "app/app_services.h"
 
+#include "app/notice_messenger.h"
 #include "app/service_registry.h"
+#include "platform/platform.h"
+#include "proxy/http_proxy.h"
+#include "proxy/system_proxy_recovery.h"
+#include "services/session_service.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
 #include "util/logger.h"
 
 #include <QMetaObject>
+#include <QPointer>
+
+namespace {
+
+// The helpers and system tools of this machine, for the life of the process.
+Platform &hostPlatform()
+{
+    static const std::unique_ptr<Platform> platform = Platform::host();
+    return *platform;
+}
+
+// The connection engine is built before the window; its notices go to the window's notice
+// layer once there is one.
+class WindowMessenger : public Messenger
+{
+public:
+    void show(const QString &text) override
+    {
+        if (auto *messenger = ServiceRegistry::instance().find<NoticeMessenger>())
+            messenger->show(text);
+    }
+    void showWithUrl() override
+    {
+        if (auto *messenger = ServiceRegistry::instance().find<NoticeMessenger>())
+            messenger->showWithUrl();
+    }
+};
+
+Messenger &windowMessenger()
+{
+    static WindowMessenger messenger;
+    return messenger;
+}
+
+} // namespace
 
 void initServices(ServiceRegistry &registry, const QString &settingsDir)
 {
     qCInfo(lcApp) << "starting services ...";
     auto *settings = registry.put(SettingService::init(settingsDir));
-    registry.put(new VpnService(*settings, {}, nullptr));
+    registry.put(SessionService::init(*settings));
+    VpnService::Modes modes;
+    modes.makeHttpProxy = [settings, settingsDir](Proxy::StateCallback onState, VpnService &service) {
+        return std::make_unique<HttpProxy>(
+            std::move(onState), windowMessenger(),
+            HttpProxy::Environment{
+                .platform = hostPlatform(),
+                .configuredSocksPort = [settings] { return int(settings->getInt(SettingKeys::socksPort).value_or(0)); },
+                .renewLink = [&service] { service.reconnect(true); },
+                .rulesDirectory = settingsDir,
+            });
+    };
+    const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nullptr));
+    // Not awaited: a client that died connected left the system proxy on a dead local port.
+    resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), [vpn] { return !vpn || !vpn->isStopped(); });
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";
