@@ -1,0 +1,197 @@
+// Time from connect to connected in system-proxy mode against a local ss-server, split into
+// the time spent waiting on helper processes and our own part, and compared with the time
+// kv-ss-local alone needs until its SOCKS port listens.
+//
+//   bench_connect_time [runs]
+#include "platform/linux_system_tools.h"
+#include "platform/platform.h"
+#include "platform/process_runner.h"
+#include "proxy/http_proxy.h"
+#include "util/messenger.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kProxyDir = QStringLiteral(KIVO_BINARY_DIR "/proxy");
+
+// Adds up the time the mode spends waiting on programs it runs or starts.
+class TimingRunner : public CommandRunner
+{
+public:
+    qint64 waitedNs = 0;
+    qint64 sysproxyNs = 0; // the part of waitedNs spent on sysproxy
+    QCoro::Task<CommandResult> run(Command command) override
+    {
+        const bool sysproxy = command.program.endsWith(QStringLiteral("sysproxy"));
+        QElapsedTimer timer;
+        timer.start();
+        CommandResult result = co_await m_inner.run(std::move(command));
+        waitedNs += timer.nsecsElapsed();
+        if (sysproxy)
+            sysproxyNs += timer.nsecsElapsed();
+        co_return result;
+    }
+    QCoro::Task<ProcessHandle> start(Command command) override
+    {
+        QElapsedTimer timer;
+        timer.start();
+        ProcessHandle handle = co_await m_inner.start(std::move(command));
+        waitedNs += timer.nsecsElapsed();
+        co_return handle;
+    }
+
+private:
+    ProcessRunner m_inner;
+};
+
+class SilentMessenger : public Messenger
+{
+public:
+    void show(const QString &text) override { std::fprintf(stderr, "notice: %s\n", qPrintable(text)); }
+    void showWithUrl() override {}
+};
+
+int freePort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool listening(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return socket.waitForConnected(100);
+}
+
+QCoro::Task<> untilListening(int port)
+{
+    while (!listening(port))
+        co_await QCoro::sleepFor(1ms);
+}
+
+QString b64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+double ms(qint64 ns)
+{
+    return double(ns) / 1e6;
+}
+
+struct Figures
+{
+    QList<double> connect, helpers, sysproxy, own, usable, alone;
+};
+
+QCoro::Task<> measure(int runs, const QString &link, Figures &figures)
+{
+    auto runner = std::make_unique<TimingRunner>();
+    TimingRunner *timing = runner.get();
+    Platform platform(std::move(runner), ProxyFolder(kProxyDir), [](Shell &shell, const ProxyFolder &folder) {
+        return std::make_unique<LinuxSystemTools>(shell, folder);
+    });
+    SilentMessenger messenger;
+    HttpProxy proxy([](ProxyState) {}, messenger, {.platform = platform, .configuredSocksPort = [] { return 0; }});
+    const auto profile = Profile::parse(link);
+    ProcessRunner plain;
+
+    for (int run = 0; run < runs; ++run) {
+        // The limit: kv-ss-local alone, from start until its SOCKS port listens.
+        const int alonePort = freePort();
+        const Command client = platform.helpers().ssLocal(*profile, alonePort);
+        QElapsedTimer alone;
+        alone.start();
+        ProcessHandle handle = co_await plain.start(client);
+        co_await untilListening(alonePort);
+        figures.alone << ms(alone.nsecsElapsed());
+        handle->kill();
+        handle.reset();
+
+        co_await proxy.prepare();
+        timing->waitedNs = 0;
+        timing->sysproxyNs = 0;
+        QElapsedTimer total;
+        total.start();
+        if (!co_await proxy.connect(link, ProxyMode::all)) {
+            std::fprintf(stderr, "connect failed\n");
+            co_return;
+        }
+        const qint64 connectedNs = total.nsecsElapsed();
+        const qint64 helperNs = timing->waitedNs;
+        co_await untilListening(proxy.socksPort());
+        figures.connect << ms(connectedNs);
+        figures.helpers << ms(helperNs);
+        figures.sysproxy << ms(timing->sysproxyNs);
+        figures.own << ms(connectedNs - helperNs);
+        figures.usable << ms(total.nsecsElapsed());
+        co_await proxy.disconnect();
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 15;
+
+    // sysproxy keeps its state in a file here, never in a desktop's settings.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+
+    int serverPort = freePort();
+    while (serverPort == 8388)
+        serverPort = freePort();
+    QFile config(runtime.filePath("server.json"));
+    config.open(QIODevice::WriteOnly);
+    config.write("{\"server\":\"127.0.0.1\",\"server_port\":" + QByteArray::number(serverPort) +
+                 ",\"password\":\"bench-pw\",\"method\":\"aes-256-gcm\"}");
+    config.close();
+    QProcess server;
+    server.start("/usr/bin/ss-server", {"-c", config.fileName()});
+    server.waitForStarted();
+    while (!listening(serverPort))
+        QThread::msleep(5);
+
+    const QString link = "ssr://" + b64("127.0.0.1:" + QByteArray::number(serverPort) +
+                                        ":origin:aes-256-gcm:plain:" + b64("bench-pw").toLatin1() + "/?obfsparam=");
+    Figures figures;
+    QCoro::waitFor(measure(runs, link, figures));
+    server.terminate();
+    server.waitForFinished(2000);
+
+    std::printf("system-proxy connect, %d runs, medians in ms\n", runs);
+    std::printf("  connect -> connected        %8.1f\n", median(figures.connect));
+    std::printf("    waiting on helpers        %8.1f\n", median(figures.helpers));
+    std::printf("      of it sysproxy (2 runs) %8.1f\n", median(figures.sysproxy));
+    std::printf("    own part                  %8.1f   (target < 100)\n", median(figures.own));
+    std::printf("  connect -> SOCKS listening  %8.1f\n", median(figures.usable));
+    std::printf("  kv-ss-local alone listening %8.1f   (the limit)\n", median(figures.alone));
+    std::printf("  connected / limit           %8.2f\n", median(figures.connect) / qMax(0.001, median(figures.alone)));
+    return figures.connect.isEmpty() ? 1 : 0;
+}
