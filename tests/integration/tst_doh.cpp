@@ -14,6 +14,16 @@
 namespace {
 int g_resolveErrors = 0;
 QtMessageHandler g_previous = nullptr;
+QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
+
+// The resolver's debug lines stay on whatever the environment's logging rules say.
+void enableDohDebug(QLoggingCategory *category)
+{
+    if (g_previousFilter) // null while the filter is being installed
+        g_previousFilter(category);
+    if (qstrcmp(category->categoryName(), "doh") == 0)
+        category->setEnabled(QtDebugMsg, true);
+}
 
 void countResolveErrors(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
@@ -59,7 +69,7 @@ private slots:
         BackendProcess::trustTestCa();
         backend = std::make_unique<BackendProcess>(QStringLiteral("ca"));
         QVERIFY(backend->start());
-        QLoggingCategory::setFilterRules(QStringLiteral("doh.debug=true"));
+        g_previousFilter = QLoggingCategory::installFilter(enableDohDebug);
         g_previous = qInstallMessageHandler(countResolveErrors);
     }
 
