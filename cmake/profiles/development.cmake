@@ -1,6 +1,7 @@
 # Development profile: everything points at the stand-in back end on loopback.
 # A release build supplies its own file with the same variables.
-set(KIVO_API_BASE_URLS "http://127.0.0.1:18080 http://127.0.0.2:18080 http://localhost:18080")
+# Every API client talks TLS + HTTP/2, so the base URLs name the back end's TLS port.
+set(KIVO_API_BASE_URLS "https://127.0.0.1:18443 https://127.0.0.2:18443 https://localhost:18443")
 set(KIVO_SECURE_URI "http://secure.kivo.test/62685ae7ee20e19aabb16e5dffe2c6739a630461")
 # DNS-over-HTTPS resolvers (JSON flavour): four overseas, then two mainland ones.
 set(KIVO_DOH_OVERSEAS_URLS "https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query")
