@@ -1,0 +1,21 @@
+import QtQuick
+import Kivo
+
+// One node's latency, refreshed while shown. A node without a port is never measured.
+Text {
+    id: root
+    property string address
+    property int port
+    readonly property alias delay: state.delay
+
+    text: state.text
+    color: state.color
+    font.pixelSize: 12
+    font.bold: true
+
+    PingTextState {
+        id: state
+        address: root.address
+        port: root.port
+    }
+}
