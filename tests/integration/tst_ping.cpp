@@ -140,8 +140,9 @@ private slots:
         echo.reply = EchoServer::Reply::PongKeepOpen;
         QElapsedTimer clock;
         clock.start();
+        // Qt's coarse timers may fire a few per cent early.
         const int latency = awaitTask(Net::ping(QStringLiteral("127.0.0.1"), echo.port(), 2s, {}, 300ms));
-        QVERIFY2(clock.elapsed() >= 300 && clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 280 && clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(latency >= 30 && latency <= 31, qPrintable(QString::number(latency)));
     }
 
