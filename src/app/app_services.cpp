@@ -2,13 +2,18 @@
 
 #include "app/notice_messenger.h"
 #include "app/service_registry.h"
+#include "app/service_rpc.h"
 #include "platform/platform.h"
 #include "proxy/http_proxy.h"
 #include "proxy/system_proxy_recovery.h"
+#include "services/node_service.h"
+#include "services/ping_service.h"
 #include "services/session_service.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
+#include "services/user_service.h"
 #include "services/vpn_service.h"
+#include "util/app_info.h"
 #include "util/logger.h"
 
 #include <QMetaObject>
@@ -52,7 +57,11 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
 {
     qCInfo(lcApp) << "starting services ...";
     auto *settings = registry.put(SettingService::init(settingsDir));
-    registry.put(SessionService::init(*settings));
+    auto *session = registry.put(SessionService::init(*settings));
+    auto *appInfo = registry.put(new AppInfo(*settings));
+    const KivoRpcContext &rpc = (new ServiceRpc(*appInfo, *session))->context();
+    auto *users = registry.put(UserService::init(*settings, rpc));
+    auto *nodes = registry.put(NodeService::init(*settings, *users, rpc));
     VpnService::Modes modes;
     modes.makeHttpProxy = [settings, settingsDir](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<HttpProxy>(
@@ -64,7 +73,8 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .rulesDirectory = settingsDir,
             });
     };
-    const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nullptr));
+    const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nodes));
+    registry.put(new PingService());
     // Not awaited: a client that died connected left the system proxy on a dead local port.
     resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), [vpn] { return !vpn || !vpn->isStopped(); });
     // Not awaited: runs right after the current step.

@@ -8,6 +8,7 @@
 #include "app/loading_dialog.h"
 #include "app/notice_messenger.h"
 #include "app/pending_value.h"
+#include "app/ping_text_state.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/service_registry.h"
@@ -114,4 +115,5 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterUncreatableType<PendingValue>("Kivo", 1, 0, "PendingValue", QStringLiteral("made by controllers"));
     qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
     qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
+    qmlRegisterType<PingTextState>("Kivo", 1, 0, "PingTextState");
 }
