@@ -1,5 +1,6 @@
 #include "app/kivo_app.h"
 
+#include "app/api_wiring.h"
 #include "app/app_alert_dialog.h"
 #include "app/clipboard.h"
 #include "app/image_cache.h"
@@ -43,6 +44,7 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     m_alerts = registry.put(new AppAlertDialog(*m_router));
     m_loading = registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
+    wireApi(registry, *m_router, *m_messenger);
     m_startup = new StartupController(*m_router, startupSources(registry), StartupController::kPause, this);
 }
 
