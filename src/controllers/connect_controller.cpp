@@ -1,0 +1,401 @@
+#include "controllers/connect_controller.h"
+
+#include "app/app_alert_dialog.h"
+#include "app/notice_messenger.h"
+#include "app/pending_value.h"
+#include "app/router.h"
+#include "app/service_registry.h"
+#include "controllers/banner_feed.h"
+#include "controllers/controller_rpc.h"
+#include "controllers/plan_summary.h"
+#include "rpc/node_proxy.h"
+#include "rpc/system_proxy.h"
+#include "services/node_service.h"
+#include "services/session_service.h"
+#include "services/setting_keys.h"
+#include "services/setting_service.h"
+#include "services/user_service.h"
+#include "services/vpn_service.h"
+#include "util/api.h"
+#include "util/app_info.h"
+#include "util/logger.h"
+#include "util/node.h"
+
+#include <QPointer>
+#include <QQmlEngine>
+
+namespace {
+constexpr qint64 kTrialPlan = 4;
+} // namespace
+
+ConnectController::ConnectController(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+{
+    m_notificationEnabled = m_deps.settings.getBool(SettingKeys::connNotification).value_or(true);
+    connect(&m_deps.vpn, &VpnService::stateChanged, this, &ConnectController::stateChanged);
+    connect(&m_deps.nodes, &NodeService::currentChanged, this, &ConnectController::nodeChanged);
+    connect(&m_deps.users, &UserService::plansChanged, this, &ConnectController::planChanged);
+    connect(&m_deps.settings, &SettingService::changed, this, [this](const QString &key) {
+        if (key == SettingKeys::proxyMode || key == SettingKeys::wintunMode || key == SettingKeys::websiteNav)
+            emit settingsChanged();
+    });
+    // The tray shows the connected look exactly while the button does.
+    connect(this, &ConnectController::stateChanged, this, [this] {
+        const int shown = state();
+        if (shown == m_shownState)
+            return;
+        m_shownState = shown;
+        if (m_deps.trayConnected)
+            m_deps.trayConnected(shown == int(ProxyState::connected));
+    });
+}
+
+ConnectController *ConnectController::create(ServiceRegistry &registry)
+{
+    auto *api = registry.find<Api>();
+    auto *messenger = registry.find<NoticeMessenger>();
+    auto *alerts = registry.find<AppAlertDialog>();
+    auto *appInfo = registry.find<AppInfo>();
+    auto *session = registry.find<SessionService>();
+    auto *settings = registry.find<SettingService>();
+    auto *users = registry.find<UserService>();
+    auto *nodes = registry.find<NodeService>();
+    auto *vpn = registry.find<VpnService>();
+    if (!api || !messenger || !alerts || !appInfo || !session || !settings || !users || !nodes || !vpn)
+        return nullptr;
+    return new ConnectController({
+        .rpc = controllerRpc(*appInfo, *session),
+        .settings = *settings,
+        .users = *users,
+        .nodes = *nodes,
+        .vpn = *vpn,
+        .api = *api,
+        .messenger = *messenger,
+        .alerts = *alerts,
+        .router = api->router(),
+        // The tray service is looked up at each change: it may come and go.
+        .trayConnected =
+            [&registry](bool connected) {
+                if (QObject *tray = registry.find(QByteArrayLiteral("SystemTrayService")))
+                    QMetaObject::invokeMethod(tray, "changeConnectColor", Q_ARG(bool, connected));
+            },
+    });
+}
+
+void ConnectController::onInit()
+{
+    updateData();
+    _updateWebsite();
+}
+
+void ConnectController::onClose()
+{
+    cancelLocalNotification();
+}
+
+int ConnectController::state() const
+{
+    return m_pending ? int(ProxyState::connecting) : m_deps.vpn.stateIndex();
+}
+
+QVariant ConnectController::nodeValue() const
+{
+    return QVariant::fromValue(m_deps.nodes.current());
+}
+
+bool ConnectController::highSpeed() const
+{
+    const qint64 type = m_deps.nodes.current().type;
+    return type == 2 || type == 3;
+}
+
+QVariantList ConnectController::websitesList() const
+{
+    QVariantList list;
+    for (const Website &site : m_websites)
+        list << QVariant::fromValue(site);
+    return list;
+}
+
+QString ConnectController::modeLabel() const
+{
+    if (m_deps.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1)
+        return QStringLiteral("透明代理");
+    return m_deps.settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? QStringLiteral("智能代理")
+                                                                            : QStringLiteral("全局代理");
+}
+
+bool ConnectController::websiteSwitch() const
+{
+    return m_deps.settings.getInt(SettingKeys::websiteNav).value_or(1) != 0;
+}
+
+std::optional<UserPlan> ConnectController::plan() const
+{
+    return m_deps.users.currentPlanWithCache();
+}
+
+double ConnectController::dataUsed() const
+{
+    const auto current = plan();
+    return current ? current->used() : 0.0;
+}
+
+QString ConnectController::dataNumber() const
+{
+    const auto current = plan();
+    return current ? PlanSummary::remainingData(current->available()).number : QString();
+}
+
+QString ConnectController::dataUnit() const
+{
+    const auto current = plan();
+    return current ? PlanSummary::remainingData(current->available()).unit : QString();
+}
+
+QString ConnectController::planName() const
+{
+    const auto current = plan();
+    return current ? current->name() : QString();
+}
+
+QVariantMap ConnectController::timeLeft() const
+{
+    const auto current = plan();
+    if (!current)
+        return {};
+    const PlanSummary::TimeLeft left = PlanSummary::timeLeft(*current, m_deps.now());
+    return {{QStringLiteral("caption"), left.caption}, {QStringLiteral("number"), left.number},
+            {QStringLiteral("unit"), left.unit},       {QStringLiteral("elapsed"), left.elapsed},
+            {QStringLiteral("live"), left.live}};
+}
+
+void ConnectController::updateData()
+{
+    auto *previous = m_future;
+    m_future = PendingValue::track(_ensureNode(), this);
+    emit futureChanged();
+    if (previous)
+        previous->deleteLater();
+}
+
+qint64 ConnectController::storedNodeId() const
+{
+    return m_deps.settings.getInt(SettingKeys::nodeId).value_or(0);
+}
+
+bool ConnectController::permitted(const std::optional<Node> &node) const
+{
+    return checkNodePermission(node, {m_deps.users, m_deps.alerts, m_deps.router});
+}
+
+void ConnectController::setPending(bool pending)
+{
+    if (m_pending == pending)
+        return;
+    m_pending = pending;
+    emit pendingChanged();
+    emit stateChanged();
+}
+
+QCoro::Task<Node> ConnectController::_ensureNode()
+{
+    QPointer<ConnectController> self(this);
+    const std::optional<UserPlan> current = plan();
+    if (m_deps.nodes.current().id == 0 || (storedNodeId() == 0 && (!current || current->type != kTrialPlan))) {
+        auto asking = NodeProxy(m_deps.rpc).recommended();
+        const std::optional<Node> recommended = co_await std::move(asking);
+        if (!self)
+            co_return Node::smartRoute();
+        m_deps.nodes.setCurrent(recommended);
+    }
+    co_return m_deps.nodes.current();
+}
+
+QCoro::Task<std::optional<UserPlan>> ConnectController::_ensurePlan()
+{
+    QPointer<ConnectController> self(this);
+    const std::optional<UserPlan> current = m_deps.users.currentPlan();
+    if (!current || current->type == kTrialPlan) {
+        auto refreshing = m_deps.users.updatePlans();
+        co_await std::move(refreshing);
+        if (!self)
+            co_return std::nullopt;
+    }
+    co_return m_deps.users.currentPlan();
+}
+
+QCoro::Task<bool> ConnectController::switchVpn()
+{
+    if (m_deps.vpn.state() == ProxyState::disconnected)
+        return _connect();
+    return m_deps.vpn.disconnect();
+}
+
+QCoro::Task<bool> ConnectController::updateNode(std::optional<Node> node)
+{
+    QPointer<ConnectController> self(this);
+    const qint64 before = m_deps.nodes.current().id;
+    m_deps.nodes.setCurrent(node);
+    if (m_deps.nodes.current().id != before && m_deps.vpn.state() != ProxyState::disconnected) {
+        auto stopping = m_deps.vpn.disconnect();
+        co_await std::move(stopping);
+        if (!self)
+            co_return false;
+        auto connecting = _connect();
+        co_return co_await std::move(connecting);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ConnectController::_connect()
+{
+    if (storedNodeId() != 0 && !permitted(m_deps.nodes.current()))
+        co_return false;
+    QPointer<ConnectController> self(this);
+    setPending(true);
+    bool result = false;
+    try {
+        auto running = runConnect();
+        result = co_await std::move(running);
+    } catch (...) {
+        if (self)
+            setPending(false);
+        throw;
+    }
+    if (self)
+        setPending(false);
+    co_return result;
+}
+
+// The connect sequence after pending is set; the caller clears it on every way out.
+QCoro::Task<bool> ConnectController::runConnect()
+{
+    QPointer<ConnectController> self(this);
+    Api &api = m_deps.api;
+    const qint64 nodeId = storedNodeId();
+
+    auto planning = api.requestGuard([this, &api] { return api.sessionGuard([this] { return _ensurePlan(); }); });
+    co_await std::move(planning);
+    if (!self)
+        co_return false;
+    if (nodeId != 0 && !permitted(m_deps.nodes.current()))
+        co_return false;
+
+    auto resolving = api.requestGuard([this, &api] { return api.sessionGuard([this] { return _ensureNode(); }); });
+    const std::optional<Node> answered = co_await std::move(resolving);
+    if (!self)
+        co_return false;
+    if (!permitted(answered))
+        co_return false;
+    if (!answered) {
+        m_deps.messenger.show(kNoNodeText);
+        co_return false;
+    }
+    const Node node = m_deps.nodes.current();
+    if (node.id == 0) {
+        m_deps.messenger.show(kNoRecommendationText);
+        co_return false;
+    }
+
+    bool prepared = false;
+    try {
+        auto preparing = m_deps.vpn.prepare();
+        prepared = co_await std::move(preparing);
+    } catch (const std::exception &e) {
+        qCWarning(lcApp) << "prepare failed:" << e.what();
+        if (self)
+            m_deps.messenger.show(kPrepareFailedText);
+        co_return false;
+    }
+    if (!self || !prepared)
+        co_return false;
+
+    auto acquiring = acquireLink(node);
+    const std::optional<QString> link = co_await std::move(acquiring);
+    if (!self || !link)
+        co_return false;
+    if (link->isEmpty()) {
+        m_deps.messenger.show(kNoLinkText);
+        co_return false;
+    }
+
+    const ProxyMode mode =
+        m_deps.settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? ProxyMode::smart : ProxyMode::all;
+    auto connecting = m_deps.vpn.connect(*link, mode);
+    co_return co_await std::move(connecting);
+}
+
+// The node's link: empty when the answer has none, none after a failure that was announced.
+QCoro::Task<std::optional<QString>> ConnectController::acquireLink(Node node)
+{
+    QPointer<ConnectController> self(this);
+    const KivoRpcContext &rpc = m_deps.rpc;
+    try {
+        auto acquiring = m_deps.api.sessionGuard([&rpc, node] { return NodeProxy(rpc).acquire(node); });
+        const std::optional<NodeAccess> access = co_await std::move(acquiring);
+        if (!access)
+            co_return std::nullopt;
+        co_return access->uri;
+    } catch (const JrpcError &e) {
+        if (self) {
+            if (e.code() == -403)
+                m_deps.messenger.show(kForbiddenText);
+            else if (e.code() == -404)
+                m_deps.messenger.show(kUnavailableText);
+            else
+                m_deps.messenger.showServiceError();
+        }
+    } catch (const NetworkError &) {
+        if (self)
+            m_deps.messenger.showWithUrl();
+    }
+    co_return std::nullopt;
+}
+
+bool ConnectController::syncNotificationPermission(bool enabled)
+{
+    if (enabled && m_deps.requestNotifications)
+        enabled = m_deps.requestNotifications();
+    m_notificationEnabled = enabled;
+    m_deps.settings.setBool(SettingKeys::connNotification, enabled);
+    emit notificationEnabledChanged();
+    return enabled;
+}
+
+void ConnectController::cancelLocalNotification()
+{
+    if (m_deps.cancelNotifications)
+        m_deps.cancelNotifications();
+}
+
+QCoro::Task<void> ConnectController::_updateWebsite()
+{
+    QPointer<ConnectController> self(this);
+    m_websites.clear();
+    emit websitesChanged();
+    auto fetching = m_deps.api.requestGuard([&rpc = m_deps.rpc] { return SystemProxy(rpc).websites(); }, true);
+    const std::optional<QList<Website>> sites = co_await std::move(fetching);
+    if (!self || !sites)
+        co_return;
+    m_websites = *sites;
+    emit websitesChanged();
+}
+
+QCoro::QmlTask ConnectController::tapConnect()
+{
+    return switchVpn();
+}
+
+QCoro::QmlTask ConnectController::pickNode(const QVariant &node)
+{
+    return updateNode(node.value<Node>());
+}
+
+BannerFeed *ConnectController::bannerFeed(QObject *owner)
+{
+    const KivoRpcContext &rpc = m_deps.rpc;
+    auto *feed = new BannerFeed([&rpc] { return SystemProxy(rpc).ads(); }, BannerFeed::kRefreshInterval, owner);
+    // Its owner deletes it, never the script engine.
+    QQmlEngine::setObjectOwnership(feed, QQmlEngine::CppOwnership);
+    return feed;
+}
