@@ -1,0 +1,137 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// The main page: banners with the plan summary, the round connect button, the node in use,
+// the website sheet and the proxy mode.
+Page {
+    id: page
+    objectName: "connectPage"
+    property var controller: Registry.get("ConnectController")
+    property var home: Registry.get("HomeController")
+    readonly property bool pending: controller ? controller.pending : false
+    readonly property bool websiteShown: controller !== null && controller.websiteSwitch
+                                         && home !== null && home.websiteEnabled === true
+    background: null
+
+    header: TitleBar {
+        leading: Component {
+            ToolButton {
+                objectName: "menuButton"
+                contentItem: Item {
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    Icon { anchors.centerIn: parent; name: "menu"; color: Theme.onSurface }
+                }
+                onClicked: if (page.home) page.home.toggleDrawer()
+            }
+        }
+    }
+
+    LoaderView {
+        id: connectView
+        objectName: "connectView"
+        anchors.fill: parent
+        operation: page.controller ? page.controller.future : null
+        onRetry: page.controller.updateData()
+        delegate: Item {
+            ConnectSwiper {
+                objectName: "connectSwiper"
+                controller: page.controller
+                anchors.top: parent.top
+                anchors.topMargin: 4
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 48, 520)
+                height: Math.min(width / 2.57, Math.max(110, parent.height - bottomColumn.implicitHeight - 56))
+            }
+
+            ColumnLayout {
+                id: bottomColumn
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 20
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 14
+
+                ConnectButton {
+                    objectName: "connectButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.bottomMargin: 10
+                    state: page.controller ? page.controller.state : 0
+                    highSpeed: page.controller ? page.controller.highSpeed : false
+                    enabled: !page.pending
+                    onTapped: page.controller.tapConnect()
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 12
+                    NodeButton {
+                        objectName: "nodeButton"
+                        node: page.controller ? page.controller.node : null
+                        onClicked: Router.push("/nodes")
+                    }
+                    RoundButton {
+                        objectName: "websiteButton"
+                        visible: page.websiteShown
+                        enabled: !page.pending
+                        implicitWidth: 48
+                        implicitHeight: 48
+                        flat: true
+                        onClicked: websiteSheet.open()
+                        background: Rectangle {
+                            radius: width / 2
+                            color: parent.down ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12) : "transparent"
+                            border.width: 1.5
+                            border.color: Theme.primary
+                            opacity: parent.enabled ? 1 : 0.4
+                        }
+                        contentItem: Grid {
+                            columns: 3
+                            spacing: 3
+                            Repeater {
+                                model: 9
+                                Rectangle { width: 4; height: 4; radius: 1; color: Theme.primary }
+                            }
+                        }
+                    }
+                }
+                ToolButton {
+                    objectName: "modeButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    onClicked: Router.push("/settings")
+                    contentItem: Row {
+                        spacing: 6
+                        Icon { name: "settings"; size: 18; color: Theme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
+                        Label {
+                            text: page.controller ? page.controller.modeLabel : ""
+                            font.pixelSize: 14
+                            color: Theme.onSurfaceVariant
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Popup {
+        id: websiteSheet
+        parent: Overlay.overlay
+        modal: true
+        width: parent ? parent.width : 0
+        height: parent ? Math.min(parent.height * 0.8, sheetPage.implicitHeight) : 0
+        x: 0
+        y: parent ? parent.height - height : 0
+        padding: 0
+        background: Rectangle { color: Theme.surface; radius: 16; Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color } }
+        enter: Transition { NumberAnimation { property: "y"; from: websiteSheet.parent.height; duration: 220; easing.type: Easing.OutCubic } }
+        onOpened: sheetPage.opened()
+        contentItem: WebsitePage {
+            id: sheetPage
+            connect: page.controller
+            onCloseRequested: websiteSheet.close()
+        }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// The node list, one tab per group, with the node in use outlined and each node's latency.
+RoutePage {
+    id: page
+    objectName: "nodesPage"
+    title: "線路"
+    property var controller: Registry.get("NodesController")
+    readonly property var names: controller ? controller.groupNames : []
+    readonly property bool hasGroups: names.length > 0
+
+    header: ColumnLayout {
+        spacing: 0
+        TitleBar {
+            Layout.fillWidth: true
+            title: page.title
+            canGoBack: page.StackView.index > 0
+            RefreshButton {
+                visible: page.controller && !page.controller.loading
+                onClicked: page.controller.updateNodes()
+            }
+        }
+        TabBar {
+            id: tabs
+            objectName: "nodeTabs"
+            visible: page.hasGroups
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.min(implicitWidth, page.width)
+            onCurrentIndexChanged: if (page.hasGroups && currentIndex >= 0) page.controller.groupName = page.names[currentIndex]
+            Repeater {
+                model: page.names
+                TabButton {
+                    required property string modelData
+                    text: modelData
+                    width: implicitWidth
+                    font.pixelSize: 16
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: page.controller
+        function onGroupsChanged() { if (page.hasGroups) tabs.currentIndex = page.controller.initialTab }
+    }
+
+    LoaderView {
+        anchors.fill: parent
+        visible: !page.hasGroups
+        operation: page.controller ? page.controller.future : null
+        onRetry: page.controller.updateNodes()
+        delegate: EmptyView { noun: "線路" }
+    }
+
+    StackLayout {
+        anchors.fill: parent
+        visible: page.hasGroups
+        currentIndex: tabs.currentIndex
+        Repeater {
+            model: page.names.length
+            ListView {
+                id: list
+                required property int index
+                readonly property var nodes: page.controller ? page.controller.nodesOf(index) : []
+                clip: true
+                topMargin: 12
+                bottomMargin: 12
+                model: nodes
+                delegate: NodeTile {
+                    required property var modelData
+                    x: 16
+                    width: Math.min(list.width - 32, 720)
+                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                    node: modelData
+                    selected: page.controller && modelData.id === page.controller.nodeId
+                    onTapped: function (node) { page.controller.onNodeTap(node) }
+                }
+                // Once, on the opening tab: bring the node in use into view.
+                Component.onCompleted: Qt.callLater(function () {
+                    if (index !== page.controller.initialTab)
+                        return
+                    const k = page.controller.positionInGroup(index)
+                    if (k > 0)
+                        contentY = -topMargin + page.controller.initialScroll(height, k, nodes.length)
+                })
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// The website sheet: a close button over a grid of four sites a row.
+Item {
+    id: sheet
+    property var connect: null
+    readonly property var navigator: Registry.get("WebsiteNavigator")
+    signal closeRequested()
+    implicitHeight: 56 + grid.contentHeight + 24
+
+    function opened() { if (navigator) navigator.sheetOpened() }
+
+    ToolButton {
+        objectName: "sheetClose"
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 8
+        contentItem: Item {
+            implicitWidth: 24
+            implicitHeight: 24
+            Icon { anchors.centerIn: parent; name: "close"; color: Theme.onSurface }
+        }
+        onClicked: sheet.closeRequested()
+    }
+    GridView {
+        id: grid
+        anchors.fill: parent
+        anchors.topMargin: 56
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        cellWidth: width / 4
+        cellHeight: cellWidth
+        clip: true
+        model: sheet.connect ? sheet.connect.websites : []
+        delegate: Item {
+            required property var modelData
+            width: grid.cellWidth
+            height: grid.cellHeight
+            WebsiteTile {
+                anchors.centerIn: parent
+                site: parent.modelData
+                navigator: sheet.navigator
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import Kivo
+import "../../widget"
+
+// One site: icon and name; a tap prepares the VPN for it, then opens it.
+AbstractButton {
+    id: root
+    property var site: null
+    property var navigator: null
+    implicitWidth: 80
+    implicitHeight: 70
+
+    onClicked: {
+        if (!navigator || !site)
+            return
+        const uri = site.uri
+        navigator.jump(site).then(function (shouldOpen) {
+            if (shouldOpen && Links.canOpenUrl(uri))
+                openLater.start()
+        })
+    }
+    Timer { id: openLater; interval: 200; onTriggered: Links.openUrl(root.site.uri) }
+
+    contentItem: Column {
+        spacing: 4
+        Item {
+            width: 44
+            height: 44
+            anchors.horizontalCenter: parent.horizontalCenter
+            Icon {
+                anchors.centerIn: parent
+                size: 40
+                name: "language"
+                color: Theme.onSurfaceVariant
+                visible: image.status !== Image.Ready
+            }
+            CachedImage {
+                id: image
+                anchors.fill: parent
+                url: root.site ? root.site.imageUri : ""
+                fillMode: Image.Stretch
+            }
+        }
+        Label {
+            width: root.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: root.site ? root.site.name : ""
+            font.pixelSize: 12
+            color: Theme.onSurface
+        }
+    }
+    background: Rectangle { radius: 8; color: root.down ? Theme.surfaceVariant : "transparent" }
+}
