@@ -1,0 +1,147 @@
+// The connect and nodes screens' own arithmetic and the banner feed's refresh rule.
+#include "await_task.h"
+#include "controllers/banner_feed.h"
+#include "controllers/nodes_controller.h"
+#include "controllers/plan_summary.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kDay = 86400;
+
+QVariantMap banner(int id, const QString &image, const QString &uri = {})
+{
+    return {{"id", id}, {"imageUri", image}, {"uri", uri}};
+}
+} // namespace
+
+class TestConnectScreenLogic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void remainingData_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("nothing") << qint64(0) << "0" << "MB";
+        QTest::newRow("below a MB") << kMiB - 1 << "0" << "MB";
+        QTest::newRow("1023 MB") << 1023 * kMiB << "1023" << "MB";
+        QTest::newRow("exactly 2 GB drops .0") << 2048 * kMiB << "2" << "GB";
+        QTest::newRow("1.5 GB") << 1536 * kMiB << "1.5" << "GB";
+        QTest::newRow("999.9 GB") << qint64(999.9 * 1024) * kMiB << "999.9" << "GB";
+        QTest::newRow("from 1000 GB whole") << 1500 * 1024 * kMiB + 700 * kMiB << "1500" << "GB";
+        QTest::newRow("negative reads as 0") << qint64(-5) << "0" << "MB";
+    }
+    void remainingData()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, number);
+        QFETCH(QString, unit);
+        QCOMPARE(PlanSummary::remainingData(bytes), (PlanSummary::Amount{number, unit}));
+    }
+
+    void timeLeft_data()
+    {
+        QTest::addColumn<qint64>("type");
+        QTest::addColumn<qint64>("duration");
+        QTest::addColumn<qint64>("expiresIn"); // seconds from now; 0 = no expiry time
+        QTest::addColumn<qint64>("state");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("elapsed");
+        QTest::newRow("no end") << qint64(1) << qint64(-1) << qint64(0) << qint64(0) << "無期限" << "" << 0.0;
+        QTest::newRow("ended trial") << qint64(4) << kDay << -60LL << qint64(0) << "試用已結束" << "" << 0.0;
+        QTest::newRow("ended member") << qint64(1) << 30 * kDay << qint64(0) << qint64(2) << "會員已過期" << "" << 0.0;
+        QTest::newRow("29 days, 3 left") << qint64(1) << 29 * kDay << 3 * kDay + 5 << qint64(0) << "" << "3天" << 1 - 3.0 / 29;
+        QTest::newRow("month plan, 10 days left") << qint64(1) << 31 * kDay << 10 * kDay + 5 << qint64(0) << "" << "10天" << 20 / 30.0;
+        QTest::newRow("year plan, far off") << qint64(2) << 365 * kDay << 200 * kDay << qint64(0) << "" << "200天" << 0.0;
+        QTest::newRow("hours") << qint64(4) << kDay << 5 * 3600LL + 10 << qint64(0) << "" << "5小時" << 1 - (5 * 3600.0 + 10) / kDay;
+        QTest::newRow("minutes") << qint64(4) << kDay << 59 * 60LL + 30 << qint64(0) << "" << "59分鐘" << 1 - 3570.0 / kDay;
+        QTest::newRow("not started: its duration") << qint64(1) << 7 * kDay << qint64(0) << qint64(0) << "" << "7天" << 0.0;
+    }
+    void timeLeft()
+    {
+        QFETCH(qint64, type);
+        QFETCH(qint64, duration);
+        QFETCH(qint64, expiresIn);
+        QFETCH(qint64, state);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        QFETCH(double, elapsed);
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        UserPlan plan;
+        plan.type = type;
+        plan.duration = duration;
+        plan.state = state;
+        if (expiresIn)
+            plan.expiresAt = now.addSecs(expiresIn);
+        const PlanSummary::TimeLeft left = PlanSummary::timeLeft(plan, now);
+        QCOMPARE(left.caption, caption);
+        QCOMPARE(left.number + left.unit, text);
+        QCOMPARE(left.live, caption.isEmpty());
+        QVERIFY2(qAbs(left.elapsed - elapsed) < 0.001, qPrintable(QString::number(left.elapsed)));
+    }
+
+    void initialScroll_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<double>("offset");
+        // 582 px: h = 3 tiles.
+        QTest::newRow("in the first half screen") << 582.0 << 3 << 20 << 0.0;
+        QTest::newRow("short list") << 582.0 << 6 << 6 << 0.0;
+        QTest::newRow("middle") << 582.0 << 10 << 20 << (10 - 3) * 97.0 - 56;
+        QTest::newRow("near the end stops at the end") << 582.0 << 19 << 20 << (19 - 3) * 97.0 - 56 - 2 * 97.0;
+    }
+    void initialScroll()
+    {
+        QFETCH(double, height);
+        QFETCH(int, k);
+        QFETCH(int, n);
+        QFETCH(double, offset);
+        QCOMPARE(NodesController::initialScroll(height, k, n), offset);
+    }
+
+    // Same list: no rebuild (the carousel keeps its page); a different one: one rebuild.
+    void bannerRefresh()
+    {
+        QList<QVariantList> answers{{banner(1, "a.png"), banner(2, "b.png", "kivo:///plans")},
+                                    {banner(1, "a.png"), banner(2, "b.png", "kivo:///plans")},
+                                    {banner(1, "a.png"), banner(2, "b2.png", "kivo:///plans")}};
+        int calls = 0;
+        BannerFeed feed([&]() -> QCoro::Task<QVariantList> { co_return answers.value(calls++); }, 1h);
+        QSignalSpy replaced(&feed, &BannerFeed::bannersReplaced);
+        QTRY_COMPARE(replaced.size(), 1); // the fetch on creation
+        awaitTask(feed.refresh());
+        QCOMPARE(replaced.size(), 1);
+        awaitTask(feed.refresh());
+        QCOMPARE(replaced.size(), 2);
+        QCOMPARE(feed.banners().at(1).toMap().value("imageUri").toString(), QStringLiteral("b2.png"));
+    }
+
+    // The refresh timer goes with the view that owns the feed.
+    void bannerTimerDiesWithOwner()
+    {
+        int calls = 0;
+        auto owner = std::make_unique<QObject>();
+        auto *feed = new BannerFeed([&]() -> QCoro::Task<QVariantList> { ++calls; co_return QVariantList{}; }, 20ms,
+                                    owner.get());
+        QVERIFY(feed->refreshing());
+        QTRY_VERIFY(calls >= 1);
+        owner.reset();
+        const int before = calls;
+        QTest::qWait(100);
+        QCOMPARE(calls, before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnectScreenLogic)
+#include "tst_connect_screen_logic.moc"
