@@ -49,13 +49,13 @@ public:
 
     // Sends the request through the interceptors and the connection layer.
     QCoro::Task<HttpResponse> fetch(HttpRequest request);
-    QCoro::Task<HttpResponse> get(const QString &path, HttpRequest request = {});
-    QCoro::Task<HttpResponse> post(const QString &path, QByteArray body, HttpRequest request = {});
+    QCoro::Task<HttpResponse> get(const QString &path, HttpRequest request = HttpRequest());
+    QCoro::Task<HttpResponse> post(const QString &path, QByteArray body, HttpRequest request = HttpRequest());
     // GETs path and writes a 2xx body to savePath, replacing the file only once the whole body
     // arrived; other answers are returned with their body and leave the file alone. A file that
     // cannot be written throws std::runtime_error.
     QCoro::Task<HttpResponse> download(const QString &path, const QString &savePath, HttpProgress onProgress = {},
-                                       HttpRequest request = {});
+                                       HttpRequest request = HttpRequest());
 
     // The request with the client's base URL, default headers, timeouts and proxy applied.
     HttpRequest prepare(HttpRequest request) const;

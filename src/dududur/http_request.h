@@ -21,7 +21,10 @@ using HttpTimeout = std::optional<std::chrono::milliseconds>;
 // Case-insensitive lookup of the first value of a header; empty when absent.
 QByteArray httpHeader(const HttpHeaders &headers, QByteArrayView name);
 
-// One request. Callers fill what they need; HttpClient completes the rest from its options
+// One request. Note for coroutine callers: g++ 12 destroys a brace-initialised aggregate argument
+// ({} or {.field = ...}) twice when the call stands inside a co_await expression; default
+// arguments use HttpRequest() and callers build requests in a named local first.
+// Callers fill what they need; HttpClient completes the rest from its options
 // (base URL, timeouts, proxy) before the interceptors and the connection layer see it.
 struct HttpRequest
 {

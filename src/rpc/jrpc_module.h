@@ -35,7 +35,7 @@ public:
 
     // The answer's `result`; undefined when it has none. The module is read only when the call
     // starts, so a call not awaited may outlive its module object (not the Jrpc).
-    QCoro::Task<QJsonValue> call(const QString &method, JrpcCallOptions options = {}) const;
+    QCoro::Task<QJsonValue> call(const QString &method, JrpcCallOptions options = JrpcCallOptions()) const;
 
     // The path version segment a call uses.
     QString versionFor(const std::optional<QString> &ver) const;

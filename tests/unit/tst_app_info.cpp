@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <memory>
 
+Q_DECLARE_METATYPE(DeviceInfo)
+
 namespace {
 const DeviceInfo kWindowsDesktop{QStringLiteral("DESKTOP-1"), 8, 16234,
                                  QStringLiteral(R"x("Windows 10 Pro" 10.0 (Build 19045))x")};
@@ -182,7 +184,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(DeviceInfo)
 
 QTEST_GUILESS_MAIN(TestAppInfo)
 #include "tst_app_info.moc"

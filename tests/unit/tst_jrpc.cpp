@@ -37,6 +37,9 @@ QString identityPrefix()
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<JrpcParams>)
+Q_DECLARE_METATYPE(std::optional<bool>)
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<QVariantMap>)
 
 class TestJrpc : public QObject
 {
@@ -301,9 +304,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(std::optional<bool>)
-Q_DECLARE_METATYPE(std::optional<int>)
-Q_DECLARE_METATYPE(std::optional<QVariantMap>)
 
 QTEST_GUILESS_MAIN(TestJrpc)
 #include "tst_jrpc.moc"
