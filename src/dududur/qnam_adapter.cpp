@@ -13,8 +13,10 @@ using Kind = NetworkError::Kind;
 
 bool isHttpStatusError(QNetworkReply::NetworkError error)
 {
-    // Qt reports HTTP answers with an error status as content (2xx codes) or server (4xx codes) errors.
-    return error == QNetworkReply::NoError || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
+    // Qt reports HTTP answers with an error status as content (2xx codes) or server (4xx codes)
+    // errors, except 400, which it reports as an invalid protocol operation.
+    return error == QNetworkReply::NoError || error == QNetworkReply::ProtocolInvalidOperationError
+           || (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
            || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
