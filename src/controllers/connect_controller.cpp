@@ -226,9 +226,16 @@ QCoro::Task<std::optional<UserPlan>> ConnectController::_ensurePlan()
 
 QCoro::Task<bool> ConnectController::switchVpn()
 {
-    if (m_deps.vpn.state() == ProxyState::disconnected)
-        return _connect();
-    return m_deps.vpn.disconnect();
+    // The button is disabled meanwhile; a tap that still gets through neither starts a second
+    // sequence nor tears down the connection being made.
+    if (m_pending)
+        co_return false;
+    if (m_deps.vpn.state() == ProxyState::disconnected) {
+        auto connecting = _connect();
+        co_return co_await std::move(connecting);
+    }
+    auto stopping = m_deps.vpn.disconnect();
+    co_return co_await std::move(stopping);
 }
 
 QCoro::Task<bool> ConnectController::updateNode(std::optional<Node> node)
