@@ -1,5 +1,7 @@
 #pragma once
 #include "app/lifecycle.h"
+// Complete, so that QML sees the banner feed it is handed as an object.
+#include "controllers/banner_feed.h"
 #include "models/node.h"
 #include "models/user_plan.h"
 #include "models/website.h"
@@ -17,7 +19,6 @@
 
 class Api;
 class AppAlertDialog;
-class BannerFeed;
 class Messenger;
 class NodeService;
 class PendingValue;

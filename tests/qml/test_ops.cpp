@@ -1,9 +1,11 @@
 #include "test_ops.h"
 
 #include "app/pending_value.h"
+#include "controllers/banner_feed.h"
 #include "dududur/network_error.h"
 #include "rpc/jrpc_error.h"
 
+#include <QQmlEngine>
 #include <stdexcept>
 
 PendingValue *TestOps::running()
@@ -37,4 +39,17 @@ PendingValue *TestOps::failed(const QString &kind)
     else
         p->reject(std::make_exception_ptr(std::runtime_error("other")));
     return p;
+}
+
+BannerFeed *TestOps::bannerFeed(QObject *owner, int intervalMs)
+{
+    auto *feed = new BannerFeed(
+        [this]() -> QCoro::Task<QVariantList> {
+            ++m_bannerFetches;
+            emit bannerFetchesChanged();
+            co_return QVariantList(m_banners); // a copy: co_return moves from lvalues
+        },
+        std::chrono::milliseconds(intervalMs), owner);
+    QQmlEngine::setObjectOwnership(feed, QQmlEngine::CppOwnership);
+    return feed;
 }

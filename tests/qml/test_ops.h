@@ -1,5 +1,8 @@
 #pragma once
+#include "controllers/banner_feed.h"
+
 #include <QObject>
+#include <QVariantList>
 
 class PendingValue;
 
@@ -9,6 +12,9 @@ class TestOps : public QObject
     Q_OBJECT
     // Session logouts asked for by loaders.
     Q_PROPERTY(int logouts READ logouts NOTIFY logoutsChanged)
+    // What the feeds of bannerFeed fetch, and how often they fetched.
+    Q_PROPERTY(QVariantList banners MEMBER m_banners)
+    Q_PROPERTY(int bannerFetches MEMBER m_bannerFetches NOTIFY bannerFetchesChanged)
 public:
     using QObject::QObject;
     Q_INVOKABLE PendingValue *running();
@@ -16,6 +22,8 @@ public:
     Q_INVOKABLE PendingValue *empty();
     // kind: "network", "expired", "service" or "other"
     Q_INVOKABLE PendingValue *failed(const QString &kind);
+    // A banner feed over `banners`, refreshed every intervalMs, living as long as owner.
+    Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
 
     int logouts() const { return m_logouts; }
     void countLogout()
@@ -26,7 +34,10 @@ public:
 
 signals:
     void logoutsChanged();
+    void bannerFetchesChanged();
 
 private:
     int m_logouts = 0;
+    QVariantList m_banners;
+    int m_bannerFetches = 0;
 };
