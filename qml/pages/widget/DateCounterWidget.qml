@@ -44,10 +44,16 @@ Item {
         visible: root.counting
         spacing: 0
         Label { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
-        Row {
+        // The same height as the data ring's amount, so that both rings' lines align.
+        Item {
             anchors.horizontalCenter: parent.horizontalCenter
-            Label { id: timeNumber; text: root.shown.number || ""; font.pixelSize: 24; font.bold: true; color: Theme.onSurface }
-            Label { text: root.shown.unit || ""; font.pixelSize: 12; anchors.baseline: timeNumber.baseline; color: Theme.onSurface }
+            width: 90
+            height: 30
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                Label { id: timeNumber; text: root.shown.number || ""; font.pixelSize: 24; font.bold: true; color: Theme.onSurface }
+                Label { text: root.shown.unit || ""; font.pixelSize: 12; anchors.baseline: timeNumber.baseline; color: Theme.onSurface }
+            }
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -74,17 +74,26 @@ Item {
                 }
             }
 
+            // Long names and features shrink to the card rather than widening it.
             ColumnLayout {
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.preferredWidth: 0
                 Layout.preferredHeight: 45
                 spacing: 2
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 4
                     Label {
+                        id: nameLabel
                         objectName: "tileName"
-                        Layout.fillWidth: implicitWidth > width
-                        Layout.maximumWidth: implicitWidth
+                        // Its natural width at most (measured apart: an elided label reports its
+                        // shortened width); the badges follow it, the rest stays empty.
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        Layout.preferredWidth: Math.ceil(nameMetrics.advanceWidth) + 1
+                        Layout.maximumWidth: Layout.preferredWidth
+                        TextMetrics { id: nameMetrics; font: nameLabel.font; text: nameLabel.text }
                         text: root.node ? root.node.name : ""
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
@@ -116,13 +125,14 @@ Item {
                         source: Theme.dark ? "qrc:/assets/images/badge_premium_dark.png" : "qrc:/assets/images/badge_premium_light.png"
                         Layout.preferredHeight: 12; Layout.preferredWidth: 42
                     }
-                    Item { Layout.fillWidth: true }
                 }
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
                     ScrollText {
                         Layout.fillWidth: true
+                        Layout.minimumWidth: 0
+                        Layout.preferredWidth: 0
                         text: root.node ? root.node.features : ""
                         font.pixelSize: 12
                         opacity: 0.5
