@@ -1,21 +1,15 @@
 #pragma once
-#include "proxy/server/http_header.h"
-#include "proxy/server/protocol_handler.h"
+#include "proxy/server/header_handler.h"
 
 // A plain proxy request: the header is rewritten for the origin, the rest relayed unchanged
 // through a SOCKS5 connection to the URI's host.
-class HttpHandler : public ProtocolHandler
+class HttpHandler : public HeaderHandler
 {
     Q_OBJECT
 public:
-    using ProtocolHandler::ProtocolHandler;
-    Disposal dispose(const QByteArray &bytes) override;
+    using HeaderHandler::HeaderHandler;
 
 protected:
-    QAbstractSocket *connectUpstream(const QHostAddress &socksAddress, quint16 socksPort,
-                                     const QByteArray &firstChunk) override;
-
-private:
-    bool m_headerSent = false;
-    HeaderBuffer m_header;
+    std::optional<ProxyTarget> target(const QByteArray &firstChunk) const override { return httpTarget(firstChunk); }
+    Disposal headerComplete(const QByteArray &header, const QByteArray &rest) override;
 };

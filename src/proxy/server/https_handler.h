@@ -1,21 +1,15 @@
 #pragma once
-#include "proxy/server/http_header.h"
-#include "proxy/server/protocol_handler.h"
+#include "proxy/server/header_handler.h"
 
 // A CONNECT tunnel: the request header is answered with 200 once complete and never sent
 // upstream; everything after it is relayed unchanged through a SOCKS5 connection.
-class HttpsHandler : public ProtocolHandler
+class HttpsHandler : public HeaderHandler
 {
     Q_OBJECT
 public:
-    using ProtocolHandler::ProtocolHandler;
-    Disposal dispose(const QByteArray &bytes) override;
+    using HeaderHandler::HeaderHandler;
 
 protected:
-    QAbstractSocket *connectUpstream(const QHostAddress &socksAddress, quint16 socksPort,
-                                     const QByteArray &firstChunk) override;
-
-private:
-    bool m_established = false;
-    HeaderBuffer m_header;
+    std::optional<ProxyTarget> target(const QByteArray &firstChunk) const override { return connectTarget(firstChunk); }
+    Disposal headerComplete(const QByteArray &header, const QByteArray &rest) override;
 };
