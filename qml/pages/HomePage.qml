@@ -3,13 +3,56 @@ import QtQuick.Controls
 import Kivo
 import "../widget"
 
-// Placeholder until the home screen is built.
+// The signed-in resting place: the connect screen over the side menu, which it uncovers by
+// sliding to the right.
 RoutePage {
+    id: page
     objectName: "homePage"
-    Label {
-        anchors.centerIn: parent
-        text: "首頁（待完成）"
-        font.pixelSize: 18
-        color: Theme.onSurfaceVariant
+    readonly property var controller: Registry.get("HomeController")
+    readonly property bool drawerOpen: controller ? controller.drawerOpen : false
+
+    MenuPage {
+        id: menu
+        width: parent.width * 0.75
+        height: parent.height
+        controller: page.controller
+    }
+
+    Rectangle {
+        id: front
+        objectName: "connectFrame"
+        width: parent.width
+        height: parent.height
+        x: page.drawerOpen ? parent.width * 0.75 : 0
+        radius: x > 0 ? 16 : 0
+        color: Theme.background
+        clip: true
+        Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+        Loader {
+            id: connectScreen
+            objectName: "connectScreen"
+            anchors.fill: parent
+            source: "qrc:/qml/pages/ConnectPage.qml"
+            onStatusChanged: if (status === Loader.Error) source = ""
+        }
+        // While the menu is open a tap on the connect screen only closes the menu.
+        MouseArea {
+            anchors.fill: parent
+            visible: page.drawerOpen
+            onClicked: page.controller.drawerOpen = false
+        }
+    }
+
+    // Closing the window while signed in asks first when a connection is up.
+    Connections {
+        target: page.Window.window
+        function onClosing(close) {
+            const main = Registry.get("MainController")
+            if (main) {
+                close.accepted = false
+                main.requestClose()
+            }
+        }
     }
 }

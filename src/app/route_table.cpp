@@ -1,14 +1,35 @@
 #include "app/route_table.h"
 
 #include "app/service_registry.h"
+#include "controllers/account_bindings.h"
+#include "controllers/connect_controller.h"
+#include "controllers/nodes_controller.h"
+#include "controllers/website_navigator.h"
 
 namespace {
 const QHash<QString, RouteDef> &routes()
 {
     static const QHash<QString, RouteDef> table{
         {QStringLiteral("/startup"), {QStringLiteral("StartupPage"), {}, false}},
-        {QStringLiteral("/welcome"), {QStringLiteral("WelcomePage"), {}, false}},
-        {QStringLiteral("/home"), {QStringLiteral("HomePage"), {}, false}},
+        {QStringLiteral("/welcome"), {QStringLiteral("WelcomePage"),
+                                      [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                          bindWelcomeController(r, uid);
+                                      }}},
+        {QStringLiteral("/login"), {QStringLiteral("LoginPage"),
+                                    [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                        bindLoginController(r, uid);
+                                    }}},
+        {QStringLiteral("/home"), {QStringLiteral("HomePage"),
+                                   [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
+                                       bindHomeControllers(r);
+                                       r.ensure<ConnectController>([&r] { return ConnectController::create(r); });
+                                       r.ensure<WebsiteNavigator>([&r] { return WebsiteNavigator::create(r); });
+                                   }}},
+        {QStringLiteral("/nodes"), {QStringLiteral("NodesPage"),
+                                    [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                        if (auto *nodes = NodesController::create(r))
+                                            r.put(nodes, uid);
+                                    }}},
     };
     return table;
 }

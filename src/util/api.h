@@ -90,6 +90,8 @@ public:
     // Ends the session locally and returns to /welcome (with the notice unless silent).
     QCoro::Task<void> sessionLogout(bool silent = false);
     void cleanController();
+    // The window's navigation, for the controllers the route bindings make.
+    Router &router() const { return m_router; }
 
 private:
     void showServiceError();

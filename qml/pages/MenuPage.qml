@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+
+// The side menu under the connect screen: the account, every screen's entry, and logout or
+// switch account with the version at the bottom.
+Rectangle {
+    id: menu
+    objectName: "menuPage"
+    property var controller: null
+    readonly property var users: Registry.get("UserService")
+    readonly property var appInfo: Registry.get("AppInfo")
+    readonly property bool hasPassword: users ? users.passwordSet : false
+    color: Theme.primary
+
+    function close() { if (controller) controller.drawerOpen = false }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.topMargin: 24
+        anchors.bottomMargin: 12
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 16
+            Layout.bottomMargin: 16
+            spacing: 12
+            Rectangle {
+                implicitWidth: 52
+                implicitHeight: 52
+                radius: 26
+                color: Theme.onPrimary
+                AppLogo { anchors.centerIn: parent; size: 46 }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                CopyableText {
+                    objectName: "menuUsername"
+                    Layout.fillWidth: true
+                    text: menu.users ? menu.users.username : ""
+                    elide: Text.ElideRight
+                    font.pixelSize: 18
+                    font.weight: Font.Medium
+                    color: Theme.onPrimary
+                }
+                Label {
+                    objectName: "menuEmail"
+                    Layout.fillWidth: true
+                    text: menu.users && menu.users.email.length > 0 ? menu.users.email : "未綁定電郵"
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: Theme.onPrimary
+                    opacity: 0.6
+                }
+            }
+        }
+
+        Flickable {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentHeight: entries.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ColumnLayout {
+                id: entries
+                objectName: "menuEntries"
+                width: parent.width
+                spacing: 0
+                AppMenuItem { iconName: "globe"; label: "線路列表"; link: "kivo:///nodes"; contentColor: Theme.onPrimary; onActivated: menu.close() }
+                AppMenuItem { iconName: "cart"; label: "購買套餐"; link: "kivo:///plans"; contentColor: Theme.onPrimary; onActivated: menu.close() }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 20
+                    Layout.rightMargin: 20
+                    Layout.topMargin: 6
+                    Layout.bottomMargin: 6
+                    implicitHeight: 1
+                    color: Theme.onPrimary
+                    opacity: 0.25
+                }
+                AppMenuItem { iconName: "account"; label: "帳戶信息"; link: "kivo:///personal"; contentColor: Theme.onPrimary; onActivated: menu.close() }
+                AppMenuItem { iconName: "share"; label: "分享好友"; link: "kivo:///share"; contentColor: Theme.onPrimary; onActivated: menu.close() }
+                AppMenuItem {
+                    objectName: "officialSiteEntry"
+                    visible: menu.controller !== null && menu.controller.officialUrl.length > 0
+                    iconName: "language"
+                    label: "官方網站"
+                    link: menu.controller ? menu.controller.officialUrl : ""
+                    contentColor: Theme.onPrimary
+                    onActivated: menu.close()
+                }
+                AppMenuItem { iconName: "support"; label: "支援服務"; link: "kivo:///support"; contentColor: Theme.onPrimary; onActivated: menu.close() }
+                AppMenuItem { iconName: "settings"; label: "應用設置"; link: "kivo:///settings"; contentColor: Theme.onPrimary; onActivated: menu.close() }
+                AppMenuItem { iconName: "info"; label: "關於產品"; link: "kivo:///about"; contentColor: Theme.onPrimary; onActivated: menu.close() }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 20
+            spacing: 8
+            ToolButton {
+                objectName: "logoutButton"
+                contentItem: RowLayout {
+                    spacing: 8
+                    Icon { name: "logout"; size: 20; color: Theme.onPrimary }
+                    Label {
+                        text: menu.hasPassword ? "登出" : "切換帳號"
+                        font.pixelSize: 15
+                        color: Theme.onPrimary
+                    }
+                }
+                onClicked: {
+                    if (!menu.controller)
+                        return
+                    if (menu.hasPassword)
+                        menu.controller.logout()
+                    else
+                        menu.controller.switchAccount()
+                }
+            }
+            Item { Layout.fillWidth: true }
+            Label {
+                objectName: "menuVersion"
+                text: "v" + (menu.appInfo ? menu.appInfo.version : "")
+                font.pixelSize: 12
+                color: Theme.onPrimary
+                opacity: 0.8
+            }
+        }
+    }
+}

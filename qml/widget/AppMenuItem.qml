@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+
+// A menu entry row: icon, label, optional second line and, for in-application links, a
+// forward arrow. A link opens (or, when nothing can open it, is copied); else action runs.
+ItemDelegate {
+    id: item
+    property string iconName: ""
+    property string label
+    property string subtitle: ""
+    property string link: ""
+    property var clickAction: null
+    property real iconSize: 24
+    property color contentColor: Theme.onSurface
+    signal activated()
+
+    Layout.fillWidth: true
+    width: parent ? parent.width : implicitWidth
+    implicitHeight: subtitle.length > 0 ? 64 : 52
+    leftPadding: 20
+    rightPadding: 16
+
+    contentItem: RowLayout {
+        spacing: 16
+        Icon {
+            visible: item.iconName.length > 0
+            name: item.iconName
+            size: item.iconSize
+            color: item.contentColor
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: item.label
+                elide: Text.ElideRight
+                font.pixelSize: 16
+                color: item.contentColor
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: item.subtitle.length > 0
+                text: item.subtitle
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                color: item.contentColor
+                opacity: 0.7
+            }
+        }
+        Icon {
+            visible: item.link.length > 0 && Links.isRouteUrl(item.link)
+            name: "chevron_right"
+            size: 18
+            color: item.contentColor
+            opacity: 0.7
+        }
+    }
+
+    onClicked: {
+        if (link.length > 0) {
+            if (Links.canOpenUrl(link)) {
+                Links.openUrl(link)
+            } else {
+                Clipboard.setText(link)
+                Messenger.show("已複製")
+            }
+        } else if (typeof clickAction === "function") {
+            clickAction()
+        }
+        activated()
+    }
+}

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kivo
+
+// A labelled, outlined single-line input. The validator (text -> message, empty when valid)
+// shows its message only when the form validates; saved(text) runs when the form is saved.
+Item {
+    id: root
+    readonly property bool isTextInput: true
+    property string label
+    property string hint
+    property string initialValue: ""
+    property int maxLength: 32767
+    property bool password: false
+    property bool autoFocus: false
+    property bool inputEnabled: true
+    property bool lastOfGroup: true // the keyboard action: "done" when last, else "next"
+    property var validator: null
+    property bool revealed: false
+    property string errorText: ""
+    property alias text: field.text
+    readonly property alias field: field
+
+    signal saved(string text)
+    signal edited(string text)
+    signal done()
+    signal next()
+
+    function messageFor(text) {
+        return typeof validator === "function" ? (validator(text) || "") : ""
+    }
+    readonly property bool valid: messageFor(field.text) === ""
+    function validate() {
+        errorText = messageFor(field.text)
+        return errorText === ""
+    }
+    function save() { saved(field.text) }
+    function takeFocus() { field.forceActiveFocus() }
+
+    Layout.fillWidth: true
+    implicitWidth: 320
+    implicitHeight: column.implicitHeight + 32
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 4
+
+        TextField {
+            id: field
+            objectName: "field"
+            Layout.fillWidth: true
+            text: root.initialValue
+            placeholderText: root.hint
+            maximumLength: root.maxLength
+            enabled: root.inputEnabled
+            echoMode: root.password && !root.revealed ? TextField.Password : TextField.Normal
+            inputMethodHints: root.password ? Qt.ImhNoPredictiveText | Qt.ImhSensitiveData : Qt.ImhNone
+            font.pixelSize: 16
+            color: enabled ? Theme.onSurface : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+            placeholderTextColor: Theme.onSurfaceVariant
+            leftPadding: 14
+            rightPadding: root.password ? 48 : 14
+            topPadding: 16
+            bottomPadding: 16
+            onTextEdited: root.edited(text)
+            Keys.onReturnPressed: root.lastOfGroup ? root.done() : root.next()
+            Keys.onEnterPressed: root.lastOfGroup ? root.done() : root.next()
+            background: Rectangle {
+                radius: 4
+                color: "transparent"
+                border.width: field.activeFocus ? 2 : 1
+                border.color: root.errorText.length > 0 ? Theme.error
+                            : field.activeFocus ? Theme.primary
+                            : field.enabled ? Theme.outline
+                            : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+                // The label sits in the outline.
+                Rectangle {
+                    x: 10
+                    y: -height / 2
+                    width: labelText.implicitWidth + 8
+                    height: labelText.implicitHeight
+                    color: Theme.background
+                    visible: root.label.length > 0
+                    Label {
+                        id: labelText
+                        anchors.centerIn: parent
+                        text: root.label
+                        font.pixelSize: 12
+                        color: root.errorText.length > 0 ? Theme.error
+                             : field.activeFocus ? Theme.primary : Theme.onSurfaceVariant
+                    }
+                }
+            }
+
+            ToolButton {
+                objectName: "revealButton"
+                visible: root.password
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                focusPolicy: Qt.NoFocus
+                activeFocusOnTab: false
+                contentItem: Item {
+                    implicitWidth: 24
+                    implicitHeight: 24
+                    Icon {
+                        anchors.centerIn: parent
+                        name: root.revealed ? "eye" : "eye_off"
+                        color: Theme.onSurfaceVariant
+                    }
+                }
+                onClicked: root.revealed = !root.revealed
+            }
+        }
+        Label {
+            objectName: "errorText"
+            Layout.fillWidth: true
+            Layout.leftMargin: 14
+            visible: root.errorText.length > 0
+            text: root.errorText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            color: Theme.error
+        }
+    }
+    Component.onCompleted: if (autoFocus) field.forceActiveFocus()
+}

@@ -1,0 +1,147 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Kivo
+import "form_support.js" as Form
+
+// A form that needs an e-mailed verification code: the fields above the code, the code fields,
+// a help paragraph ending in the send link with its resend countdown, and the primary button.
+// primaryAction and sendCodeAction return tasks resolving to FormAction outcomes.
+RoutePage {
+    id: page
+    default property alias fields: upperColumn.data
+    property alias codeFields: codeColumn.data
+    property string primaryLabel
+    property var primaryAction: null
+    property var sendCodeAction: null
+    property string sendLabel: "發送驗證碼"
+    property string resendLabel: "再次發送"
+    property var helpText: ["驗證碼沒收到？", "1、可能被您的郵箱攔截，請檢查您的垃圾郵件", "2、點擊這裡 "]
+    property int resendSeconds: 60
+    property bool busy: false
+    property int countdown: 0
+    property bool sent: false
+    readonly property var inputs: Form.inputsOf(upperColumn)
+    readonly property var codeInputs: Form.inputsOf(codeColumn)
+    readonly property bool inputsValid: Form.allValid(inputs)
+    // Only checked when the primary button is pressed: the button may be active before a code is typed.
+    readonly property bool codeValid: true
+    readonly property bool sendActive: !busy && countdown <= 0 && inputsValid
+    readonly property string sendText: countdown >= 1 ? countdown + "s" : sent ? resendLabel : sendLabel
+    property var pageState: ({ alive: true })
+
+    function submit() {
+        if (busy || !inputsValid || !codeValid)
+            return
+        var all = inputs.concat(codeInputs)
+        if (!Form.validate(all))
+            return
+        Form.save(all)
+        busy = true
+        Form.run(primaryAction, Messenger, pageState, function () { page.busy = false })
+    }
+
+    function sendCode() {
+        if (!sendActive)
+            return
+        Form.save(inputs.concat(codeInputs))
+        sent = true
+        countdown = resendSeconds
+        ticker.restart()
+        if (codeInputs.length > 0)
+            codeInputs[0].takeFocus()
+        Form.run(sendCodeAction, Messenger, pageState, function (outcome) {
+            // A reported failure makes the link available again at once.
+            if (outcome.notice || outcome.network) {
+                ticker.stop()
+                page.countdown = 0
+            }
+        })
+    }
+
+    Timer {
+        id: ticker
+        interval: 1000
+        repeat: true
+        onTriggered: {
+            page.countdown -= 1
+            if (page.countdown <= 0)
+                stop()
+        }
+    }
+
+    header: TitleBar {
+        title: page.title
+        canGoBack: page.StackView.index > 0
+    }
+
+    Flickable {
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(content.implicitHeight + 32, height)
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: content
+            width: Math.min(parent.width, 560)
+            x: (parent.width - width) / 2
+            y: 8
+            spacing: 0
+            enabled: !page.busy
+
+            ColumnLayout { id: upperColumn; Layout.fillWidth: true; spacing: 0 }
+            ColumnLayout { id: codeColumn; Layout.fillWidth: true; spacing: 0 }
+
+            Column {
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                spacing: 2
+                Label { text: page.helpText[0]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                Label { width: parent.width; wrapMode: Text.Wrap; text: page.helpText[1]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                Row {
+                    Label { text: page.helpText[2]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+                    Label {
+                        objectName: "sendLink"
+                        text: page.sendText
+                        font.pixelSize: 14
+                        font.underline: true
+                        color: page.sendActive ? "#22795A"
+                             : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                        TapHandler { enabled: page.sendActive; onTapped: page.sendCode() }
+                        HoverHandler { cursorShape: page.sendActive ? Qt.PointingHandCursor : Qt.ArrowCursor }
+                    }
+                }
+            }
+            AppButton {
+                objectName: "primaryButton"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 24
+                text: page.busy ? "" : page.primaryLabel
+                clickAction: !page.busy && page.inputsValid && page.codeValid ? page.submit : null
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    running: page.busy
+                    visible: running
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        Form.chain(inputs, function () { if (page.codeInputs.length > 0) page.codeInputs[0].takeFocus() })
+        Form.chain(codeInputs, submit)
+        Form.focusFirst(inputs)
+    }
+    Component.onDestruction: {
+        pageState.alive = false
+        ticker.stop()
+    }
+}

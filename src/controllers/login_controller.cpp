@@ -1,0 +1,70 @@
+#include "controllers/login_controller.h"
+
+#include "controllers/form_action.h"
+#include "controllers/sign_in.h"
+#include "rpc/jrpc_error.h"
+#include "rpc/user_proxy.h"
+#include "services/node_service.h"
+#include "services/session_service.h"
+#include "services/user_service.h"
+#include "services/vpn_service.h"
+#include "util/messenger.h"
+
+#include <QPointer>
+
+LoginController::LoginController(Deps deps, QObject *parent) : QObject(parent), m_deps(deps) {}
+
+QString LoginController::initialAccount() const
+{
+    const QString email = m_deps.users.email();
+    return email.isEmpty() ? m_deps.users.username() : email;
+}
+
+QString LoginController::validateAccount(const QString &text)
+{
+    return text.trimmed().isEmpty() ? kEmptyAccount : QString();
+}
+
+QString LoginController::validatePassword(const QString &text)
+{
+    return text.size() < kMinPasswordLength ? kShortPassword : QString();
+}
+
+QCoro::QmlTask LoginController::submit(const QString &account, const QString &password)
+{
+    return FormAction::run(m_deps.api, [this, account, password] { return _login(account, password); });
+}
+
+QCoro::Task<std::optional<QString>> LoginController::_login(QString account, QString password)
+{
+    QPointer<LoginController> self(this);
+    const Deps deps = m_deps;
+    auto udidTask = SignIn::ensureUdid(deps.appInfo, deps.rpc);
+    const QString udid = co_await std::move(udidTask);
+    if (udid.isEmpty())
+        co_return Messenger::kServiceErrorText;
+
+    SessionGrant grant;
+    try {
+        auto request = UserProxy(deps.rpc).login(account.trimmed(), password);
+        grant = co_await std::move(request);
+    } catch (const JrpcError &e) {
+        if (e.code() == JrpcError::kSessionExpired)
+            co_return kWrongCredentials;
+        throw;
+    }
+    // Only now that the credentials are accepted does the previous user's state go.
+    if (!deps.vpn.isStopped()) {
+        auto stop = deps.vpn.disconnect();
+        co_await std::move(stop);
+    }
+    deps.users.reset();
+    deps.nodes.setCurrent(std::nullopt);
+    deps.session.setToken(grant.token, grant.id);
+    auto infoRequest = UserProxy(deps.rpc).info();
+    const QVariantMap info = co_await std::move(infoRequest);
+    deps.users.update(info);
+    if (self)
+        SignIn::enterHome(deps.api, deps.router);
+    co_return std::nullopt;
+}
