@@ -179,6 +179,12 @@ int main(int argc, char *argv[])
     if (!written)
         return fail(kFailed, "cannot write the configuration file");
 
+    // Right after a restart the previous instance's ss-local may hold the port for a moment:
+    // starting now would fail to bind, and its listener would be taken for the new one.
+    const timespec pause{0, 50 * 1000 * 1000};
+    for (int wait = 0; wait < 40 && listening(options["b"], localPort); ++wait)
+        nanosleep(&pause, nullptr);
+
     sigset_t signals;
     sigemptyset(&signals);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})

@@ -245,7 +245,11 @@ private slots:
             ::kill(pid_t(before.first()), SIGKILL);
             if (kill == 11)
                 break;
-            QTRY_VERIFY(!clientProcesses().isEmpty() && clientProcesses() != before);
+            // One snapshot per check: the process list is read once for both conditions.
+            QVERIFY(QTest::qWaitFor([&] {
+                const QList<qint64> now = clientProcesses();
+                return now.size() == 1 && now != before;
+            }));
             QTRY_VERIFY(listening(socksPort));
             QCOMPARE(state(), ProxyState::connected);
             QVERIFY(m_messenger.shown.isEmpty());
