@@ -40,12 +40,14 @@ RoutePage {
             AppButton {
                 objectName: "registerButton"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1 // the two share the row equally
                 text: "立即體驗"
                 clickAction: function () { page.controller.registerDevice() }
             }
             AppButton {
                 objectName: "loginButton"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 1
                 outlined: true
                 text: "帳號登錄"
                 clickAction: function () { page.controller.openLogin() }

@@ -25,8 +25,9 @@ RoutePage {
     property var pageState: ({ alive: true })
 
     function submit() {
-        if (!formEnabled || busy || !allValid)
+        if (!formEnabled || busy)
             return
+        // Also reached from the keyboard while the button is inactive: the messages say why.
         if (!Form.validate(inputs))
             return
         Form.save(inputs)

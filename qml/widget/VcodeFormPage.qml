@@ -32,7 +32,7 @@ RoutePage {
     property var pageState: ({ alive: true })
 
     function submit() {
-        if (busy || !inputsValid || !codeValid)
+        if (busy)
             return
         var all = inputs.concat(codeInputs)
         if (!Form.validate(all))
