@@ -119,7 +119,9 @@ QCoro::Task<QList<DoHAnswer>> DoH::queryProvider(QUrl provider, QString name)
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/dns-json");
     request.setTransferTimeout(kTimeoutMs);
-    std::unique_ptr<QNetworkReply> reply(co_await m_network->get(request));
+    // The coroutine resumes inside the reply's finished signal: delete it only after that.
+    const auto later = [](QNetworkReply *r) { r->deleteLater(); };
+    std::unique_ptr<QNetworkReply, decltype(later)> reply(co_await m_network->get(request), later);
     if (reply->error() != QNetworkReply::NoError)
         throw std::runtime_error(reply->errorString().toStdString());
     QJsonParseError parseError;
