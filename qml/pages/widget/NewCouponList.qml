@@ -19,7 +19,7 @@ ListView {
         source: Qt.resolvedUrl("CouponCard.qml")
         onLoaded: {
             item.coupon = modelData
-            item.usable = true
+            item.active = true
         }
     }
 }
