@@ -1,8 +1,10 @@
 #include "app/app_services.h"
 #include "app/kivo_app.h"
 #include "app/service_registry.h"
+#include "platform/termination_signals.h"
 #include "platform/url_launcher.h"
 #include "rpc/kivo_dio.h"
+#include "services/vpn_service.h"
 #include "util/logger.h"
 
 #include <QGuiApplication>
@@ -24,7 +26,11 @@ int main(int argc, char *argv[])
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
     if (!root.load(engine))
         return 1;
+    quitOnTerminationSignals();
     const int code = QGuiApplication::exec();
+    // A connection left up would leave the system proxy pointing at a port nobody serves.
+    if (auto *vpn = registry.find<VpnService>(); vpn && !vpn->isStopped())
+        QCoro::waitFor(vpn->disconnect());
     registry.clear();
     return code;
 }
