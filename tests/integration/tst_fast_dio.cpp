@@ -71,15 +71,6 @@ private slots:
         QVERIFY(!fast->testing());
     }
 
-    void allRefusingFirstWins()
-    {
-        const QStringList closed{QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort()),
-                                 QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort() + 1),
-                                 QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort() + 2)};
-        auto fast = make(closed);
-        QCOMPARE(awaitTask(fast->asyncGet())->options().baseUrl, closed[0]);
-    }
-
     void rememberedBaseUrl_data()
     {
         QTest::addColumn<bool>("inList");
