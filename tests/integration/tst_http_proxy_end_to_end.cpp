@@ -2,6 +2,7 @@
 // sysproxy on its state file, curl through the local proxy to a local origin.
 #include "await_task.h"
 #include "origin_server.h"
+#include "recording_messenger.h"
 
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
@@ -36,14 +37,6 @@ std::unique_ptr<Platform> localPlatform()
                                           return std::make_unique<LinuxSystemTools>(shell, folder);
                                       });
 }
-
-class RecordingMessenger : public Messenger
-{
-public:
-    QStringList shown;
-    void show(const QString &text) override { shown << text; }
-    void showWithUrl() override { shown << QStringLiteral("<network>"); }
-};
 
 int freePort()
 {

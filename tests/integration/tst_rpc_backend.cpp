@@ -18,6 +18,7 @@
 #include "util/api.h"
 #include "util/app_info.h"
 #include "util/messenger.h"
+#include "recording_messenger.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,15 +26,6 @@
 #include <memory>
 
 namespace {
-class RecordingMessenger : public Messenger
-{
-public:
-    QStringList shown;
-    int networkNotices = 0;
-    void show(const QString &text) override { shown << text; }
-    void showWithUrl() override { ++networkNotices; }
-};
-
 constexpr qint64 kDemoUser = 10001;
 } // namespace
 

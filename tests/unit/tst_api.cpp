@@ -7,21 +7,13 @@
 #include "test_support.h"
 #include "util/api.h"
 #include "util/messenger.h"
+#include "recording_messenger.h"
 
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
 
 namespace {
-class RecordingMessenger : public Messenger
-{
-public:
-    QStringList shown;
-    int networkNotices = 0;
-    void show(const QString &text) override { shown << text; }
-    void showWithUrl() override { ++networkNotices; }
-};
-
 class MainController : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // from real Windows output. The in-process servers are real and listen on loopback.
 #include "await_task.h"
 #include "test_support.h"
+#include "recording_messenger.h"
 
 #include "platform/platform.h"
 #include "platform/windows_system_tools.h"
@@ -134,14 +135,6 @@ private:
         }
         return {1, {}};
     }
-};
-
-class RecordingMessenger : public Messenger
-{
-public:
-    QStringList shown;
-    void show(const QString &text) override { shown << text; }
-    void showWithUrl() override { shown << QStringLiteral("<network>"); }
 };
 
 bool canListen(int port)

@@ -3,6 +3,7 @@
 #include "dududur/network_error.h"
 #include "rpc/jrpc_error.h"
 #include "util/messenger.h"
+#include "recording_messenger.h"
 
 #include "test_support.h"
 
@@ -10,15 +11,6 @@
 #include <stdexcept>
 
 namespace {
-class RecordingMessenger : public Messenger
-{
-public:
-    int plain = 0;
-    int network = 0;
-    void show(const QString &) override { ++plain; }
-    void showWithUrl() override { ++network; }
-};
-
 std::exception_ptr failureOf(const QString &kind)
 {
     if (kind == "network")
@@ -102,15 +94,15 @@ private slots:
         QCOMPARE(loader.status(), Loader::Error);
         QTEST(loader.errorText(), "text");
         // Side effects wait for the current pass to end.
-        QCOMPARE(messenger.network, 0);
+        QCOMPARE(messenger.networkNotices, 0);
         QCOMPARE(logouts, 0);
         TestSupport::flushEvents();
-        QTEST(messenger.network, "networkNotices");
+        QTEST(messenger.networkNotices, "networkNotices");
         QTEST(logouts, "logouts");
         // Redrawing the same finished operation does not report it again.
         emit pending.changed();
         TestSupport::flushEvents();
-        QTEST(messenger.network, "networkNotices");
+        QTEST(messenger.networkNotices, "networkNotices");
         QTEST(logouts, "logouts");
     }
 
@@ -133,7 +125,7 @@ private slots:
         QCOMPARE(loader.status(), Loader::Busy);
         again.reject(failureOf("network"));
         TestSupport::flushEvents();
-        QCOMPARE(messenger.network, 2);
+        QCOMPARE(messenger.networkNotices, 2);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/service_registry.h"
 #include "dududur/network_error.h"
 #include "rpc/jrpc_error.h"
+#include "recording_messenger.h"
 
 #include "test_support.h"
 
@@ -11,15 +12,6 @@
 #include <stdexcept>
 
 namespace {
-class RecordingMessenger : public Messenger
-{
-public:
-    QStringList shown;
-    int networkNotices = 0;
-    void show(const QString &text) override { shown << text; }
-    void showWithUrl() override { ++networkNotices; }
-};
-
 enum class Ending { Value, Rpc, Network, Other };
 
 QCoro::Task<int> operation(Ending ending)

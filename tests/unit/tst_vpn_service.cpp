@@ -4,6 +4,7 @@
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
 #include "util/messenger.h"
+#include "recording_messenger.h"
 
 #include <QJsonObject>
 #include <QCoroTimer>
@@ -13,14 +14,6 @@
 #include <stdexcept>
 
 namespace {
-
-class RecordingMessenger : public Messenger
-{
-public:
-    QStringList shown;
-    void show(const QString &text) override { shown << text; }
-    void showWithUrl() override { shown << QStringLiteral("<network>"); }
-};
 
 // A mode that follows the contract: tears down only from connected, refuses while busy, and
 // waits one event-loop turn at each bring-up and teardown so that requests can interleave.
