@@ -20,6 +20,8 @@ QObject *ServiceRegistry::find(const QByteArray &className) const
 
 void ServiceRegistry::insert(const QByteArray &type, QObject *obj, int routeUid)
 {
+    if (!obj) // a factory that could not build its object (a service it needs is missing)
+        return;
     remove(type);
     m_entries.append({type, obj, routeUid});
     if (auto *hooks = dynamic_cast<Lifecycle *>(obj))

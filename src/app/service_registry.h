@@ -15,7 +15,7 @@ public:
     static constexpr int kPermanent = 0;
 
     // Registers obj (taking ownership), replacing and closing an earlier instance of its type.
-    // Runs obj's onInit hook at once.
+    // Runs obj's onInit hook at once. A null obj registers nothing.
     template <class T> T *put(T *obj, int routeUid = kPermanent)
     {
         insert(T::staticMetaObject.className(), obj, routeUid);

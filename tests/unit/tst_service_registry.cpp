@@ -68,6 +68,15 @@ private slots:
         QCOMPARE(made, 0);
     }
 
+    void aFactoryThatBuildsNothingRegistersNothing()
+    {
+        registry.put(new ServiceA);
+        QCOMPARE(registry.ensure<ServiceB>([]() -> ServiceB * { return nullptr; }), nullptr);
+        QVERIFY(!registry.find<ServiceB>());
+        registry.clear(); // must not touch a null entry
+        QCOMPARE(journal, QStringList({"A:init", "A:close"}));
+    }
+
     void routeBoundEntriesDieWithTheirRoute()
     {
         registry.put(new ServiceA);                // permanent
