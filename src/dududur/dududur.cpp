@@ -21,7 +21,9 @@ QCoro::Task<void> Dududur::init(DududurOptions options)
 {
     co_await m_cache.init();
     HTTP::instance().setPort(HTTP::kDefaultPort);
-    HTTP::instance().setSecureUriSource([this] { return m_options ? m_options->secureUri : QUrl(); });
+    HTTP::instance().setSecureUriSource([this, alive = std::weak_ptr<int>(m_alive)] {
+        return alive.lock() && m_options ? m_options->secureUri : QUrl();
+    });
     co_await m_dns.init();
     co_await update(std::move(options), true);
 }

@@ -37,4 +37,6 @@ private:
     DNS &m_dns;
     std::optional<DududurOptions> m_options; // as given by the caller
     std::shared_ptr<FastDio> m_fastDio;
+    // Lets the process-wide relay notice that this transport is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
