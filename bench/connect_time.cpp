@@ -8,6 +8,7 @@
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
 #include "util/messenger.h"
+#include "loopback_ports.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -65,23 +66,11 @@ public:
     void showWithUrl() override {}
 };
 
-int freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
-bool listening(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(100);
-}
 
 QCoro::Task<> untilListening(int port)
 {
-    while (!listening(port))
+    while (!listening(port, 100))
         co_await QCoro::sleepFor(1ms);
 }
 
@@ -175,7 +164,7 @@ int main(int argc, char *argv[])
     QProcess server;
     server.start("/usr/bin/ss-server", {"-c", config.fileName()});
     server.waitForStarted();
-    while (!listening(serverPort))
+    while (!listening(serverPort, 100))
         QThread::msleep(5);
 
     const QString link = "ssr://" + b64("127.0.0.1:" + QByteArray::number(serverPort) +

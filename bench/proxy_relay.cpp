@@ -6,6 +6,7 @@
 // and this process's resident memory around the large transfers (the relay must not buffer).
 // Usage: bench_proxy_relay [megabytes=100] [small-requests=200]
 #include "proxy/server/proxy_server.h"
+#include "loopback_ports.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,12 +26,6 @@ namespace {
 const QString kPassword = QStringLiteral("kivo-bench-password");
 const QString kMethod = QStringLiteral("chacha20-ietf-poly1305");
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool waitUntilListening(quint16 port)
 {

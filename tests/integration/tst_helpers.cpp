@@ -5,6 +5,7 @@
 #include "platform/shell.h"
 #include "platform/tool_output.h"
 #include "proxy/profile.h"
+#include "loopback_ports.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,12 +18,6 @@ namespace {
 
 const QString kProxyDir = QStringLiteral(KIVO_BINARY_DIR "/proxy");
 
-int freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 QString b64(const QByteArray &bytes)
 {

@@ -3,6 +3,7 @@
 #include "await_task.h"
 #include "origin_server.h"
 #include "recording_messenger.h"
+#include "loopback_ports.h"
 
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
@@ -38,19 +39,7 @@ std::unique_ptr<Platform> localPlatform()
                                       });
 }
 
-int freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
-bool listening(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(200);
-}
 
 QString b64(const QByteArray &bytes)
 {

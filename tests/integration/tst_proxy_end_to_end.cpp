@@ -2,6 +2,7 @@
 #include "origin_server.h"
 #include "proxy/server/proxy_handler.h"
 #include "proxy/server/proxy_server.h"
+#include "loopback_ports.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -18,12 +19,6 @@ namespace {
 const QString kPassword = QStringLiteral("kivo-test-password");
 const QString kMethod = QStringLiteral("chacha20-ietf-poly1305");
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool waitUntilListening(quint16 port)
 {

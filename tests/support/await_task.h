@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 // Runs the event loop until the task ends and returns its result. Unlike QCoro::waitFor (0.8),
 // an exception of the task is rethrown here instead of leaving the loop running forever.
@@ -11,10 +12,13 @@ template <typename T> T awaitTask(QCoro::Task<T> task)
     QEventLoop loop;
     bool done = false;
     std::exception_ptr error;
-    std::optional<T> result;
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
     auto runner = [&]() -> QCoro::Task<void> {
         try {
-            result.emplace(co_await task);
+            if constexpr (std::is_void_v<T>)
+                co_await task;
+            else
+                result.emplace(co_await task);
         } catch (...) {
             error = std::current_exception();
         }
@@ -26,26 +30,6 @@ template <typename T> T awaitTask(QCoro::Task<T> task)
         loop.exec();
     if (error)
         std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-inline void awaitTask(QCoro::Task<void> task)
-{
-    QEventLoop loop;
-    bool done = false;
-    std::exception_ptr error;
-    auto runner = [&]() -> QCoro::Task<void> {
-        try {
-            co_await task;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        done = true;
-        loop.quit();
-    };
-    runner();
-    if (!done)
-        loop.exec();
-    if (error)
-        std::rethrow_exception(error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*result);
 }
