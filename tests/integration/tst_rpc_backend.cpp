@@ -1,7 +1,7 @@
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "await_task.h"
-#include "backend_process.h"
+#include "backend_rpc.h"
 #include "dududur/http_client.h"
 #include "rpc/coupon_proxy.h"
 #include "rpc/jrpc.h"
@@ -34,21 +34,14 @@ class TestRpcBackend : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<BackendProcess> m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<SettingService> m_settings;
-    std::unique_ptr<SessionService> m_session;
-    std::unique_ptr<AppInfo> m_appInfo;
-    std::shared_ptr<HttpClient> m_client;
-    std::unique_ptr<Jrpc> m_jrpc;
-    std::unique_ptr<KivoRpcContext> m_context;
+    BackendRpc m_fx;
 
-    const KivoRpcContext &ctx() const { return *m_context; }
+    const KivoRpcContext &ctx() const { return *m_fx.rpc; }
 
     // The query of the last request the server logged under path.
     QJsonObject lastQuery(const QString &path)
     {
-        const QJsonArray log = m_backend->control(
+        const QJsonArray log = m_fx.backend->control(
             QStringLiteral("requests?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path)), {}, "GET").toArray();
         return log.isEmpty() ? QJsonObject() : log.last().toObject().value(QStringLiteral("query")).toObject();
     }
@@ -56,29 +49,20 @@ class TestRpcBackend : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(TestSupport::sourcePath(QStringLiteral("testing/backend/server.py"))))
+        if (!BackendRpc::available())
             QSKIP("testing/backend/server.py is absent: the stand-in back end is needed for these tests");
-        m_backend = std::make_unique<BackendProcess>();
-        QVERIFY(m_backend->start());
-        m_settings.reset(SettingService::init(m_dir.path()));
-        m_session.reset(SessionService::init(*m_settings));
-        m_appInfo = std::make_unique<AppInfo>(*m_settings);
-        m_appInfo->init();
-        m_client = HttpClient::create({.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_backend->httpPort())});
-        m_jrpc = std::make_unique<Jrpc>([this] { return m_client; });
-        m_context = std::make_unique<KivoRpcContext>(KivoRpcContext{
-            *m_jrpc, *m_appInfo, {[this] { return m_session->id(); }, [this] { return m_session->token(); }}});
+        QVERIFY(m_fx.start());
     }
 
     void users()
     {
         const UserProxy users(ctx());
-        const QString udid = awaitTask(users.udid(m_appInfo->fingerprint()));
+        const QString udid = awaitTask(users.udid(m_fx.appInfo->fingerprint()));
         QVERIFY(!udid.isEmpty());
-        m_appInfo->updateUdid(udid);
+        m_fx.appInfo->updateUdid(udid);
         const SessionGrant session = awaitTask(users.login(QString::number(kDemoUser), QStringLiteral("kivo1234")));
         QCOMPARE(session.id, kDemoUser);
-        m_session->setToken(session.token, session.id);
+        m_fx.session->setToken(session.token, session.id);
 
         const QVariantMap info = awaitTask(users.info());
         QVERIFY(info.contains(QStringLiteral("inviteCode")));
@@ -99,7 +83,7 @@ private slots:
 
     void sendCodeForRecoveryCarriesNoSession()
     {
-        QVERIFY(m_session->isLogged());
+        QVERIFY(m_fx.session->isLogged());
         const UserProxy users(ctx());
         awaitTask(users.sendCode(QStringLiteral("demo@kivo.test"), 1));
         const QJsonObject query = lastQuery(QStringLiteral("/api/v1/users/send_code"));
@@ -135,7 +119,7 @@ private slots:
         const QString outTradeNo = payment.value(QStringLiteral("outTradeNo")).toString();
         QVERIFY(!outTradeNo.isEmpty());
         QCOMPARE(awaitTask(orders.query(outTradeNo, false)), Order::kPaying);
-        m_backend->control(QStringLiteral("pay_order"), QJsonObject{{"out_trade_no", outTradeNo}});
+        m_fx.backend->control(QStringLiteral("pay_order"), QJsonObject{{"out_trade_no", outTradeNo}});
         QCOMPARE(awaitTask(orders.query(outTradeNo, true)), Order::kPaid);
     }
 
@@ -170,7 +154,7 @@ private slots:
         QVERIFY(awaitTask(system.config()).contains(QStringLiteral("apis")));
         QVERIFY(awaitTask(system.support()).contains(QStringLiteral("email")));
         awaitTask(system.probe(1, HttpCancelToken::create()));
-        m_backend->control(QStringLiteral("version"), QJsonObject{{"answer", QJsonValue::Null}});
+        m_fx.backend->control(QStringLiteral("version"), QJsonObject{{"answer", QJsonValue::Null}});
         QCOMPARE(awaitTask(system.checkVersion()), std::nullopt);
         awaitTask(system.ads());
         awaitTask(system.websites());
@@ -183,15 +167,15 @@ private slots:
         Router router(registry);
         router.replaceAll(QStringLiteral("/startup"));
         RecordingMessenger messenger;
-        Api api(registry, router, messenger, *m_settings, *m_session, {});
-        m_backend->control(QStringLiteral("expire_session"), QJsonObject{{"id", kDemoUser}});
+        Api api(registry, router, messenger, *m_fx.settings, *m_fx.session, {});
+        m_fx.backend->control(QStringLiteral("expire_session"), QJsonObject{{"id", kDemoUser}});
 
         const UserProxy users(ctx());
         const std::optional<QVariantMap> info =
             awaitTask(api.requestGuard([&] { return api.sessionGuard([&] { return users.info(); }); }, true));
         QCOMPARE(info, std::nullopt);
         TestSupport::flushEvents();
-        QVERIFY(!m_session->isLogged());
+        QVERIFY(!m_fx.session->isLogged());
         QCOMPARE(router.currentRoute(), QStringLiteral("/welcome"));
         QCOMPARE(messenger.shown, QStringList{Api::kSessionExpiredText});
         QCOMPARE(messenger.networkNotices, 0);

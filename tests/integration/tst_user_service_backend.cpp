@@ -1,5 +1,5 @@
 #include "await_task.h"
-#include "backend_process.h"
+#include "backend_rpc.h"
 #include "dududur/http_client.h"
 #include "rpc/jrpc.h"
 #include "rpc/node_proxy.h"
@@ -26,41 +26,25 @@ class TestUserServiceBackend : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<BackendProcess> m_backend;
-    QTemporaryDir m_dir;
-    std::unique_ptr<SettingService> m_settings;
-    std::unique_ptr<SessionService> m_session;
-    std::unique_ptr<AppInfo> m_appInfo;
-    std::shared_ptr<HttpClient> m_client;
-    std::unique_ptr<Jrpc> m_jrpc;
-    std::unique_ptr<KivoRpcContext> m_rpc;
+    BackendRpc m_fx;
     std::unique_ptr<UserService> m_users;
 
     void signIn(qint64 user)
     {
-        const SessionGrant grant = awaitTask(UserProxy(*m_rpc).login(QString::number(user), QStringLiteral("kivo1234")));
+        const SessionGrant grant = awaitTask(UserProxy(*m_fx.rpc).login(QString::number(user), QStringLiteral("kivo1234")));
         QCOMPARE(grant.id, user);
         m_users->reset();
-        m_session->setToken(grant.token, grant.id);
+        m_fx.session->setToken(grant.token, grant.id);
     }
 
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(TestSupport::sourcePath(QStringLiteral("testing/backend/server.py"))))
+        if (!BackendRpc::available())
             QSKIP("testing/backend/server.py is absent: the stand-in back end is needed for these tests");
-        m_backend = std::make_unique<BackendProcess>();
-        QVERIFY(m_backend->start());
-        m_settings.reset(SettingService::init(m_dir.path()));
-        m_session.reset(SessionService::init(*m_settings));
-        m_appInfo = std::make_unique<AppInfo>(*m_settings);
-        m_appInfo->init();
-        m_client = HttpClient::create({.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(m_backend->httpPort())});
-        m_jrpc = std::make_unique<Jrpc>([this] { return m_client; });
-        m_rpc = std::make_unique<KivoRpcContext>(KivoRpcContext{
-            *m_jrpc, *m_appInfo, {[this] { return m_session->id(); }, [this] { return m_session->token(); }}});
-        m_appInfo->updateUdid(awaitTask(UserProxy(*m_rpc).udid(m_appInfo->fingerprint())));
-        m_users.reset(UserService::init(*m_settings, *m_rpc));
+        QVERIFY(m_fx.start());
+        m_fx.appInfo->updateUdid(awaitTask(UserProxy(*m_fx.rpc).udid(m_fx.appInfo->fingerprint())));
+        m_users.reset(UserService::init(*m_fx.settings, *m_fx.rpc));
     }
 
     void signedInUserAndPlans()
@@ -73,7 +57,7 @@ private slots:
         const std::optional<UserPlan> current = m_users->currentPlan();
         QVERIFY(current);
         QCOMPARE(current->type, 1);
-        QCOMPARE(m_settings->getString(QStringLiteral("10001:current_plan")), std::optional(current->toString()));
+        QCOMPARE(m_fx.settings->getString(QStringLiteral("10001:current_plan")), std::optional(current->toString()));
     }
 
     void storedPlanIsNotSeenByAnotherUser()
@@ -90,21 +74,21 @@ private slots:
     {
         signIn(kDemoUser);
         awaitTask(m_users->updatePlans());
-        const QList<NodeGroup> groups = awaitTask(NodeProxy(*m_rpc).list(true));
+        const QList<NodeGroup> groups = awaitTask(NodeProxy(*m_fx.rpc).list(true));
         QVERIFY(!groups.isEmpty() && !groups[0].items.isEmpty());
         const Node node = groups[0].items[0];
-        const std::unique_ptr<NodeService> nodes(NodeService::init(*m_settings, *m_users, *m_rpc));
+        const std::unique_ptr<NodeService> nodes(NodeService::init(*m_fx.settings, *m_users, *m_fx.rpc));
         nodes->setCurrent(node);
         QVERIFY(awaitTask(nodes->acquireCurrent()).value(QStringLiteral("uri")).toString().startsWith("ssr://"));
 
-        m_backend->control(QStringLiteral("echo_delay"), QJsonObject{{"ms", 100}});
+        m_fx.backend->control(QStringLiteral("echo_delay"), QJsonObject{{"ms", 100}});
         PingService ping;
         const int latency = awaitTask(ping.ping(node.address, quint16(node.port)));
         QVERIFY2(latency >= 31 && latency <= 42, qPrintable(QString::number(latency)));
-        m_backend->control(QStringLiteral("echo_delay"), QJsonObject{{"ms", -1}});
+        m_fx.backend->control(QStringLiteral("echo_delay"), QJsonObject{{"ms", -1}});
         PingService fresh;
         QCOMPARE(awaitTask(fresh.ping(node.address, quint16(node.port))), -1);
-        m_backend->control(QStringLiteral("echo_delay"), QJsonObject{{"ms", 0}});
+        m_fx.backend->control(QStringLiteral("echo_delay"), QJsonObject{{"ms", 0}});
     }
 };
 
