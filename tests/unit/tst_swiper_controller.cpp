@@ -1,5 +1,6 @@
 #include "app/swiper_controller.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -102,11 +103,15 @@ private slots:
         c.setCount(3);
         c.setInterval(30);
         c.stopAutoPlay();
+        // Times of the moves, recorded as they happen: polling would miss 30 ms steps.
+        QElapsedTimer clock;
+        QList<qint64> movedAt;
+        connect(&c, &SwiperController::indexChanged, &c, [&] { movedAt << clock.elapsed(); });
+        clock.start();
         c.startAutoPlay(200);
-        QTest::qWait(100);
-        QCOMPARE(c.index(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(c.index(), 1, 400);
-        QTRY_COMPARE_WITH_TIMEOUT(c.index(), 2, 200); // back to 30 ms
+        QTRY_VERIFY_WITH_TIMEOUT(movedAt.size() >= 2, 1000);
+        QVERIFY2(movedAt[0] >= 190, qPrintable(QString::number(movedAt[0]))); // the given wait first
+        QVERIFY2(movedAt[1] - movedAt[0] < 150, qPrintable(QString::number(movedAt[1] - movedAt[0]))); // back to 30 ms
     }
 
     void removedControllerLeavesNoTimer()
