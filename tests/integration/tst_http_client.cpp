@@ -225,7 +225,11 @@ private slots:
         QByteArray payload(3 * 1024 * 1024, Qt::Uninitialized);
         for (qsizetype i = 0; i < payload.size(); ++i)
             payload[i] = char(i * 31 % 251);
-        server->setReply("/file", {.body = payload});
+        // In pieces, so that progress is reported more than once however busy the machine is.
+        QByteArrayList pieces;
+        for (qsizetype at = 0; at < payload.size(); at += 1024 * 1024)
+            pieces << payload.mid(at, 1024 * 1024);
+        server->setReply("/file", {.chunks = pieces, .chunkIntervalMs = 50, .knownLength = true});
         QTemporaryDir dir;
         const QString path = dir.filePath("kivotest.cache");
         QList<qint64> progress;

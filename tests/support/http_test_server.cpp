@@ -22,17 +22,20 @@ QByteArray reasonFor(int status)
     }
 }
 
-void writeChunks(QPointer<QTcpSocket> socket, QByteArrayList chunks, int interval)
+// framed: in chunked transfer encoding; otherwise plain body bytes.
+void writeChunks(QPointer<QTcpSocket> socket, QByteArrayList chunks, int interval, bool framed)
 {
     if (!socket)
         return;
     if (chunks.isEmpty()) {
-        socket->write("0\r\n\r\n");
+        if (framed)
+            socket->write("0\r\n\r\n");
         return;
     }
     const QByteArray chunk = chunks.takeFirst();
-    socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
-    QTimer::singleShot(interval, socket, [socket, chunks, interval] { writeChunks(socket, chunks, interval); });
+    socket->write(framed ? QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n" : chunk);
+    QTimer::singleShot(interval, socket,
+                       [socket, chunks, interval, framed] { writeChunks(socket, chunks, interval, framed); });
 }
 } // namespace
 
@@ -173,11 +176,13 @@ void HttpTestServer::answer(QTcpSocket *socket, const Reply &reply)
             head += name + ": " + value + "\r\n";
         if (reply.chunks.isEmpty())
             head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+        else if (reply.knownLength)
+            head += "Content-Length: " + QByteArray::number(reply.chunks.join().size()) + "\r\n\r\n";
         else
             head += "Transfer-Encoding: chunked\r\n\r\n";
         guard->write(head);
         if (!reply.chunks.isEmpty())
-            writeChunks(guard, reply.chunks, reply.chunkIntervalMs);
+            writeChunks(guard, reply.chunks, reply.chunkIntervalMs, !reply.knownLength);
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, socket, send);

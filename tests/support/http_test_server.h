@@ -38,6 +38,7 @@ public:
         bool silent = false;     // never answer
         QByteArrayList chunks;   // when set: a chunked body, one chunk every chunkIntervalMs
         int chunkIntervalMs = 0;
+        bool knownLength = false; // with chunks: a Content-Length body, sent in those pieces
     };
     using Handler = std::function<Reply(const Request &)>;
 
