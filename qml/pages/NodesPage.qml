@@ -65,8 +65,10 @@ RoutePage {
             model: page.names.length
             ListView {
                 id: list
+                objectName: "nodeList"
                 required property int index
                 readonly property var nodes: page.controller ? page.controller.nodesOf(index) : []
+                property bool placed: false
                 clip: true
                 topMargin: 12
                 bottomMargin: 12
@@ -80,14 +82,18 @@ RoutePage {
                     selected: page.controller && modelData.id === page.controller.nodeId
                     onTapped: function (node) { page.controller.onNodeTap(node) }
                 }
-                // Once, on the opening tab: bring the node in use into view.
-                Component.onCompleted: Qt.callLater(function () {
-                    if (index !== page.controller.initialTab)
+                // Once, on the opening tab: bring the node in use into view. The layout gives the
+                // list its height after it is created, and the offset depends on that height.
+                function placeNodeInUse() {
+                    if (placed || height <= 0 || !page.controller || index !== page.controller.initialTab)
                         return
+                    placed = true
                     const k = page.controller.positionInGroup(index)
                     if (k > 0)
                         contentY = -topMargin + page.controller.initialScroll(height, k, nodes.length)
-                })
+                }
+                onHeightChanged: placeNodeInUse()
+                Component.onCompleted: placeNodeInUse()
             }
         }
     }
