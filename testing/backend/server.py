@@ -104,6 +104,8 @@ async def serve(args):
         connections = set()
 
         async def on_connection(reader, writer):
+            # Answers go out at once, not held back until the client's delayed ACK.
+            writer.get_extra_info("socket").setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             CONNECTION.set(writer)
             task = asyncio.current_task()
             connections.add(task)
