@@ -69,6 +69,12 @@ private slots:
                                        << std::optional(ProxyTarget {"h", 8080});
         QTest::newRow("https scheme") << QByteArray("GET https://h/ HTTP/1.1\r\n")
                                       << std::optional(ProxyTarget {"h", 443});
+        QTest::newRow("unescaped braces, bar and caret") << QByteArray("GET http://h/a|b?q={x}^y HTTP/1.1\r\n")
+                                                        << std::optional(ProxyTarget {"h", 80});
+        QTest::newRow("international name as sent") << QByteArray("GET http://xn--bcher-kva.de/ HTTP/1.1\r\n")
+                                                     << std::optional(ProxyTarget {"xn--bcher-kva.de", 80});
+        QTest::newRow("international name in unicode") << QByteArray("GET http://b\xc3\xbc" "cher.de/ HTTP/1.1\r\n")
+                                                       << std::optional(ProxyTarget {"xn--bcher-kva.de", 80});
         QTest::newRow("origin form is no proxy request") << QByteArray("GET /p HTTP/1.1\r\n") << none;
         QTest::newRow("unknown scheme without port") << QByteArray("GET gopher://h/ HTTP/1.1\r\n") << none;
         QTest::newRow("malformed utf-8 in request line") << QByteArray("GET http://h/\xff HTTP/1.1\r\n") << none;

@@ -74,8 +74,12 @@ std::optional<ProxyTarget> httpTarget(const QByteArray &firstChunk)
     const QRegularExpressionMatch match = pattern.match(line);
     if (!match.hasMatch())
         return std::nullopt;
-    const QUrl uri(match.captured(2), QUrl::StrictMode);
-    if (!uri.isValid() || uri.host().isEmpty())
+    // Browsers leave characters such as "{", "|" and "^" unescaped in paths and queries; only
+    // the host and port matter here.
+    const QUrl uri(match.captured(2), QUrl::TolerantMode);
+    // The name goes to the SOCKS5 server for resolution there, so in its ASCII (IDNA) form.
+    const QString host = uri.host(QUrl::EncodeUnicode);
+    if (!uri.isValid() || host.isEmpty())
         return std::nullopt;
     int port = uri.port();
     if (port < 0) {
@@ -84,5 +88,5 @@ std::optional<ProxyTarget> httpTarget(const QByteArray &firstChunk)
     }
     if (port < 0 || port > 65535)
         return std::nullopt;
-    return ProxyTarget {uri.host(), quint16(port)};
+    return ProxyTarget {host, quint16(port)};
 }
