@@ -11,8 +11,7 @@ public:
     static constexpr qint64 kSessionExpired = -401;
 
     explicit JrpcError(qint64 code, std::optional<QString> message = std::nullopt)
-        : m_code(code), m_message(std::move(message)),
-          m_what(QStringLiteral("JrpcError(%1): %2").arg(code).arg(m_message.value_or(QString())).toUtf8())
+        : m_code(code), m_message(std::move(message)), m_what(textOf(code, m_message).toUtf8())
     {
     }
 
@@ -21,6 +20,13 @@ public:
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
+    // "JrpcError [code]", with ": message" when there is one.
+    static QString textOf(qint64 code, const std::optional<QString> &message)
+    {
+        const QString head = QStringLiteral("JrpcError [%1]").arg(code);
+        return message ? head + QStringLiteral(": ") + *message : head;
+    }
+
     qint64 m_code;
     std::optional<QString> m_message;
     QByteArray m_what;

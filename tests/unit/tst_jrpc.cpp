@@ -173,6 +173,8 @@ private slots:
         QTest::newRow("200 list") << 200 << QByteArray("[1]") << true << qint64(-200) << none << QByteArray();
         QTest::newRow("500 json error") << 500 << QByteArray(R"({"error":{"code":1001,"message":"x"}})") << true << qint64(1001)
                                         << QVariant("x") << QByteArray();
+        QTest::newRow("empty message") << 400 << QByteArray(R"({"error":{"code":5,"message":""}})") << true << qint64(5)
+                                       << QVariant(QString("")) << QByteArray();
         QTest::newRow("400 null message") << 400 << QByteArray(R"({"error":{"code":-403,"message":null}})") << true
                                           << qint64(-403) << none << QByteArray();
         QTest::newRow("big code") << 400 << QByteArray(R"({"error":{"code":4294967296,"message":"m"}})") << true
@@ -221,6 +223,9 @@ private slots:
             QCOMPARE(e.message().has_value(), message.isValid());
             if (message.isValid())
                 QCOMPARE(*e.message(), message.toString());
+            const QString text = QStringLiteral("JrpcError [%1]").arg(code)
+                                 + (message.isValid() ? QStringLiteral(": ") + message.toString() : QString());
+            QCOMPARE(QString::fromUtf8(e.what()), text);
         }
     }
 
