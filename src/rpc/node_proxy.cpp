@@ -13,7 +13,7 @@ QList<NodeGroup> groupsFrom(const QJsonValue &result)
 NodeAccess accessFrom(const QJsonValue &result)
 {
     const QJsonObject o = toObject(result, u"acquire");
-    return NodeAccess{.uri = requireString(o, u"uri"), .allowPing = requireBool(o, u"allowPing")};
+    return NodeAccess{.uri = requireString(o, u"uri"), .allowPing = optionalBool(o, u"allowPing").value_or(true)};
 }
 } // namespace
 

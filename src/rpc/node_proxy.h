@@ -4,11 +4,12 @@
 
 #include <QList>
 
-// What the connection needs for one node: its profile URI and whether it may be pinged.
+// What the connection needs for one node: its profile URI and whether it may be pinged
+// (yes unless the back end says otherwise).
 struct NodeAccess
 {
     QString uri;
-    bool allowPing = false;
+    bool allowPing = true;
 };
 
 // Module "nodes" (version v2).

@@ -220,6 +220,12 @@ private slots:
         QCOMPARE(awaitTask(NodeProxy(f.context).list())[0].items[0].group, QStringLiteral("亞洲"));
         answer("{\"uri\":\"ssr://x\",\"allowPing\":true}"); // not a raw string: moc reads "//" in one as a comment
         QCOMPARE(awaitTask(NodeProxy(f.context).acquire(sampleNode())).uri, QStringLiteral("ssr://x"));
+        answer("{\"uri\":\"ssr://x\",\"allowPing\":false}");
+        QCOMPARE(awaitTask(NodeProxy(f.context).acquire(sampleNode())).allowPing, false);
+        answer("{\"uri\":\"ssr://x\"}"); // a link without the flag may be pinged
+        QCOMPARE(awaitTask(NodeProxy(f.context).acquire(sampleNode())).allowPing, true);
+        answer("{\"uri\":\"ssr://x\",\"allowPing\":1}");
+        QVERIFY_THROWS_EXCEPTION(ModelTypeError, awaitTask(NodeProxy(f.context).acquire(sampleNode())));
 
         answer("{}");
         QVERIFY(awaitTask(UserProxy(f.context).upgrade()).isEmpty());
