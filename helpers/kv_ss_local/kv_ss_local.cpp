@@ -221,7 +221,9 @@ int main(int argc, char *argv[])
             int status = 0;
             waitpid(child, &status, 0);
             removeConfig();
-            return 0;
+            // Ended from outside, not finished: the supervisor must see a failure (as a forced
+            // end gives on Windows) and restart the client rather than take it for done.
+            return 128 + s;
         } else if (!configPath.empty() && listening(options["b"], localPort)) {
             removeConfig(); // read by now
         }

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 const QString kProxyDir = QStringLiteral(KIVO_BINARY_DIR "/proxy");
@@ -159,7 +161,7 @@ private slots:
         const auto profile = Profile::parse("ssr://" + b64(body));
         QVERIFY(profile);
         const int socksPort = freePort();
-        Counter budget;
+        Counter budget(0); // no restarts: the kill by image name below ends it for good
         ProcessHandle client = QCoro::waitFor(m_shell._startShell(m_helpers.ssLocal(*profile, socksPort),
                                                                   [](ProcessHandle) {}, budget));
         QVERIFY(client);
@@ -193,6 +195,35 @@ private slots:
         QTcpSocket probe;
         probe.connectToHost(QHostAddress::LocalHost, quint16(socksPort));
         QTRY_VERIFY(!probe.waitForConnected(200));
+    }
+
+    // Ended from outside by a polite signal, the client has not finished its work: it exits
+    // with a failure status, so supervision restarts it and the connection keeps its SOCKS5 port.
+    void ssLocalEndedFromOutsideIsRestarted()
+    {
+        const Profile profile("ssr://x", "127.0.0.1", QString::number(freePort()), "aes-256-gcm", "pw", "origin", "",
+                              "plain", "", 0);
+        const int socksPort = freePort();
+        Counter budget(1);
+        bool restartReported = false;
+        ProcessHandle restarted;
+        const Shell::RestartCallback onRestart = [&](ProcessHandle next) {
+            restartReported = true;
+            restarted = std::move(next);
+        };
+        ProcessHandle client = QCoro::waitFor(m_shell._startShell(m_helpers.ssLocal(profile, socksPort), onRestart, budget));
+        QVERIFY(client);
+        QVERIFY(waitListening(socksPort));
+        LinuxSystemTools tools(m_shell, ProxyFolder(kProxyDir));
+        const QList<qint64> pids = tools.helperProcesses("kv-ss-local.exe");
+        QCOMPARE(pids.size(), 1);
+
+        ::kill(pid_t(pids.first()), SIGTERM);
+        QTRY_VERIFY(restartReported);
+        QVERIFY(restarted);
+        QVERIFY(!client->isRunning());
+        QVERIFY(waitListening(socksPort));
+        QCOMPARE(budget.value(), 0);
     }
 
     // Only processes started from this installation's proxy folder match an image name.
