@@ -109,6 +109,8 @@ private slots:
         QTest::newRow("pac with query") << "/gfwlist.pac?t=123" << 200;
         QTest::newRow("root") << "/" << 404;
         QTest::newRow("other file") << "/proxy.pac" << 404;
+        QTest::newRow("dot is no wildcard") << "/gfwlistXpac" << 404;
+        QTest::newRow("longer path") << "/gfwlist.pac/x" << 404;
     }
     void serves()
     {

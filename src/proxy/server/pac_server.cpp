@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHttpServer>
+#include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -88,8 +89,10 @@ void PacServer::start()
         throw ServerStartError(reason);
     }
     auto *http = new QHttpServer(this);
-    http->route(QLatin1String(kPacPath), [this] {
-        if (pacTemplate().isEmpty())
+    // The router reads its pattern as a regular expression ("." matching any character), so
+    // the path is compared as it stands.
+    http->route(QLatin1String(kPacPath), [this](const QHttpServerRequest &request) {
+        if (request.url().path() != QLatin1String(kPacPath) || pacTemplate().isEmpty())
             return QHttpServerResponse(QByteArrayLiteral("Not Found"), QHttpServerResponse::StatusCode::NotFound);
         return QHttpServerResponse(pacText());
     });
