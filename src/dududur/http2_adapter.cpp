@@ -3,6 +3,8 @@
 #include "dududur/connection_manager.h"
 #include "dududur/http2_connection.h"
 
+#include <exception>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -27,6 +29,46 @@ void watchCancel(const std::shared_ptr<Http2Stream> &stream, const std::shared_p
         cancel();
     else
         QObject::connect(token.get(), &HttpCancelToken::cancelled, &stream->changed, cancel);
+}
+
+// Where a waiting request finds the outcome of the shared connection attempt it waits on.
+struct ConnectionWait
+{
+    EventWait settled;
+    QPointer<Http2Connection> connection;
+    bool done = false;
+    std::exception_ptr error;
+};
+
+QCoro::Task<void> awaitConnection(std::shared_ptr<SecureConnectionManager> manager, HttpRequest request,
+                                  std::shared_ptr<ConnectionWait> wait)
+{
+    try {
+        wait->connection = co_await manager->getConnection(std::move(request));
+    } catch (...) {
+        wait->error = std::current_exception();
+    }
+    wait->done = true;
+    wait->settled.notify();
+}
+
+// The connection for the request; a cancelled request stops waiting at once, while the attempt
+// goes on for the other requests that share it.
+QCoro::Task<QPointer<Http2Connection>> connectionFor(std::shared_ptr<SecureConnectionManager> manager, HttpRequest request)
+{
+    const std::shared_ptr<HttpCancelToken> token = request.cancelToken;
+    if (!token)
+        co_return co_await manager->getConnection(std::move(request));
+    auto wait = std::make_shared<ConnectionWait>();
+    QObject::connect(token.get(), &HttpCancelToken::cancelled, &wait->settled, &EventWait::notify);
+    awaitConnection(std::move(manager), std::move(request), wait);
+    while (!wait->done && !token->isCancelled())
+        co_await wait->settled.wait(0ms);
+    if (token->isCancelled())
+        throw NetworkError(NetworkError::Kind::Cancelled, token->reason());
+    if (wait->error)
+        std::rethrow_exception(wait->error);
+    co_return QPointer<Http2Connection>(wait->connection); // a copy: QCoro 0.8 moves from lvalues
 }
 
 // The body of one answer as its DATA frames arrive; each piece read opens the flow-control
@@ -97,7 +139,7 @@ QCoro::Task<HttpResponse> Http2Adapter::fetch(HttpRequest request)
     if (request.cancelToken && request.cancelToken->isCancelled())
         throw NetworkError(NetworkError::Kind::Cancelled, request.cancelToken->reason());
     auto manager = m_manager; // a running request keeps its connections alive
-    const QPointer<Http2Connection> connection = co_await manager->getConnection(request);
+    const QPointer<Http2Connection> connection = co_await connectionFor(manager, request);
     if (!connection)
         throw NetworkError(NetworkError::Kind::Other, QStringLiteral("HTTP/2 connection lost"));
     std::shared_ptr<Http2Stream> stream = connection->submit(request);

@@ -12,7 +12,9 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -129,6 +131,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(NetworkError::Kind)
 
 // Servers that misbehave: every request fails with a network error, promptly, and the broken
 // connection is not used again.
@@ -167,6 +170,54 @@ private slots:
             QVERIFY(elapsed.elapsed() < 3000);
             QCOMPARE(server.accepted(), attempt); // the next request opened a new connection
         }
+    }
+
+    // A peer that accepts TCP and never starts TLS: the request ends by its connect time-out, or
+    // at once when it is cancelled, and the failed attempt is not kept for the next request.
+    void silentPeerWhileConnecting_data()
+    {
+        QTest::addColumn<int>("cancelAfterMs"); // -1: never
+        QTest::addColumn<NetworkError::Kind>("kind");
+        QTest::addColumn<int>("withinMs");
+        QTest::newRow("connect time-out") << -1 << NetworkError::Kind::ConnectTimeout << 1500;
+        QTest::newRow("cancelled while connecting") << 100 << NetworkError::Kind::Cancelled << 600;
+    }
+
+    void silentPeerWhileConnecting()
+    {
+        QFETCH(int, cancelAfterMs);
+        QFETCH(NetworkError::Kind, kind);
+        QFETCH(int, withinMs);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        Cache cache(BuildConfig::cacheAesKey);
+        DNS dns(cache);
+        auto client = HttpClient::create({.baseUrl = QStringLiteral("https://127.0.0.1:%1").arg(silent.serverPort()),
+                                          .connectTimeout = 1s, .receiveTimeout = 4s});
+        secureDio(*client, QUrl(QStringLiteral("http://secure.kivo.test/") + BackendProcess::pinnedFingerprint()), dns);
+
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            HttpRequest request;
+            request.cancelToken = HttpCancelToken::create();
+            if (cancelAfterMs >= 0)
+                QTimer::singleShot(cancelAfterMs, request.cancelToken.get(), [token = request.cancelToken.get()] { token->cancel(); });
+            QElapsedTimer elapsed;
+            elapsed.start();
+            try {
+                awaitTask(client->get(QStringLiteral("/api/status"), request));
+                QFAIL("the request succeeded");
+            } catch (const NetworkError &error) {
+                QCOMPARE(error.kind(), kind);
+            }
+            QVERIFY2(elapsed.elapsed() < withinMs, qPrintable(QString::number(elapsed.elapsed())));
+        }
+        QTRY_VERIFY(silent.hasPendingConnections());
+        int accepted = 0;
+        while (QTcpSocket *socket = silent.nextPendingConnection()) {
+            ++accepted;
+            socket->deleteLater();
+        }
+        QCOMPARE(accepted, cancelAfterMs >= 0 ? 1 : 2); // the cancelled request left the attempt to go on
     }
 };
 
