@@ -4,6 +4,7 @@
 
 #include <QCoroNetworkReply>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -82,7 +83,13 @@ QCoro::Task<std::optional<QString>> DoH::lookupAsync(QString host, bool cache)
 {
     try {
         const QList<DoHAnswer> answers = co_await lookup(host, defaultAttempts(), cache);
-        co_return answers.first().data;
+        // A record without a usable address would be dialled, remembered and persisted as if it
+        // were one; the caller falls back to the host name instead.
+        for (const DoHAnswer &answer : answers) {
+            if (QHostAddress(answer.data).protocol() == QAbstractSocket::IPv4Protocol)
+                co_return answer.data;
+        }
+        co_return std::nullopt;
     } catch (const std::exception &) {
         co_return std::nullopt;
     }

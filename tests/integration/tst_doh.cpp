@@ -88,16 +88,22 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QJsonArray>("records");
         QTest::addColumn<QString>("address"); // empty: none
-        QTest::newRow("address record") << "plain.kivo.test" << QJsonArray{a("10.0.0.1")} << "10.0.0.1";
+        QTest::addColumn<int>("failedQueries"); // -1: every attempt
+        QTest::newRow("address record") << "plain.kivo.test" << QJsonArray{a("10.0.0.1")} << "10.0.0.1" << 0;
         QTest::newRow("alias chain") << "alias.kivo.test"
                                      << QJsonArray{QJsonObject{{"type", 5}, {"name", "alias.kivo.test."}, {"data", "target.kivo.test."}},
                                                    a("10.0.0.2", "target.kivo.test."), a("10.0.0.3", "target.kivo.test.")}
-                                     << "10.0.0.2";
+                                     << "10.0.0.2" << 0;
         QTest::newRow("name with full stop and capitals") << "Mixed.kivo.test" << QJsonArray{a("10.0.0.4", "MIXED.Kivo.Test.")}
-                                                          << "10.0.0.4";
+                                                          << "10.0.0.4" << 0;
         QTest::newRow("only AAAA") << "six.kivo.test"
-                                   << QJsonArray{QJsonObject{{"type", 28}, {"name", "six.kivo.test."}, {"data", "::1"}}} << QString();
-        QTest::newRow("unknown name") << "nothing.kivo.test" << QJsonArray{} << QString();
+                                   << QJsonArray{QJsonObject{{"type", 28}, {"name", "six.kivo.test."}, {"data", "::1"}}} << QString()
+                                   << -1;
+        QTest::newRow("unknown name") << "nothing.kivo.test" << QJsonArray{} << QString() << -1;
+        // Answered, but with nothing that can be dialled: none, so the caller uses the host name.
+        QTest::newRow("address record without an address") << "blank.kivo.test" << QJsonArray{a("")} << QString() << 0;
+        QTest::newRow("address record holding a name") << "named.kivo.test" << QJsonArray{a("evil.example")} << QString() << 0;
+        QTest::newRow("first usable address") << "several.kivo.test" << QJsonArray{a("junk"), a("10.0.0.5")} << "10.0.0.5" << 0;
     }
 
     void resolves()
@@ -105,17 +111,23 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QJsonArray, records);
         QFETCH(QString, address);
+        QFETCH(int, failedQueries);
         if (!records.isEmpty())
             setRecords(host, records);
         auto dns = makeDns();
         const std::optional<QString> found = awaitTask(dns->lookupAsync(host));
         QCOMPARE(found.value_or(QString()), address);
-        if (address.isEmpty()) {
+        if (failedQueries < 0) {
             // Every attempt went to the network and failed.
             QCOMPARE(queries(), DoH::defaultAttempts());
             QCOMPARE(g_resolveErrors, DoH::defaultAttempts());
         } else {
             QCOMPARE(queries(), 1);
+            QCOMPARE(g_resolveErrors, 0);
+        }
+        if (address.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(cache->getSync(QStringLiteral("dns")), std::nullopt); // nothing remembered
         }
     }
 
