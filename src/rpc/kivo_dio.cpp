@@ -122,7 +122,7 @@ QCoro::Task<void> KivoDio::updateApis(QStringList list, std::optional<QString> s
 QCoro::Task<void> KivoDio::reset()
 {
     co_await m_dududur.clear();
-    co_await updateApis({}, std::nullopt);
+    co_await updateApis(QStringList(), std::nullopt);
 }
 
 QCoro::Task<void> KivoDio::forceTest()
