@@ -21,6 +21,7 @@ RoutePage {
             title: page.title
             canGoBack: page.StackView.index > 0
             RefreshButton {
+                iconSize: 20
                 visible: page.controller && !page.controller.loading
                 onClicked: page.controller.updateNodes()
             }
@@ -31,7 +32,6 @@ RoutePage {
             visible: page.hasGroups
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: Math.min(implicitWidth, page.width)
-            onCurrentIndexChanged: if (page.hasGroups && currentIndex >= 0) page.controller.groupName = page.names[currentIndex]
             Repeater {
                 model: page.names
                 TabButton {
@@ -39,14 +39,22 @@ RoutePage {
                     text: modelData
                     width: implicitWidth
                     font.pixelSize: 16
+                    // Only the user's choice is stored: the bar selects its first tab by itself
+                    // while the tabs are being built, which must not overwrite the opening tab.
+                    onClicked: page.controller.groupName = modelData
                 }
             }
         }
     }
 
+    // After the tabs of a new list exist.
+    function placeOpeningTab() {
+        if (page.hasGroups)
+            tabs.currentIndex = page.controller.initialTab
+    }
     Connections {
         target: page.controller
-        function onGroupsChanged() { if (page.hasGroups) tabs.currentIndex = page.controller.initialTab }
+        function onGroupsChanged() { Qt.callLater(page.placeOpeningTab) }
     }
 
     LoaderView {
@@ -76,7 +84,7 @@ RoutePage {
                 delegate: NodeTile {
                     required property var modelData
                     x: 16
-                    width: Math.min(list.width - 32, 720)
+                    width: Math.min(list.width - 32, 450) // lists keep to the width limit
                     anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                     node: modelData
                     selected: page.controller && modelData.id === page.controller.nodeId
