@@ -19,6 +19,7 @@ class Theme : public QObject
     Q_PROPERTY(QColor onSurface READ onSurface NOTIFY changed)
     Q_PROPERTY(QColor onSurfaceVariant READ onSurfaceVariant NOTIFY changed)
     Q_PROPERTY(QColor outline READ outline NOTIFY changed)
+    Q_PROPERTY(QColor outlineVariant READ outlineVariant NOTIFY changed)
     Q_PROPERTY(QColor error READ error NOTIFY changed)
 public:
     static constexpr QRgb kSeed = 0xFF22795A;
@@ -40,6 +41,7 @@ public:
     QColor onSurface() const { return neutral(m_dark ? 90 : 10); }
     QColor onSurfaceVariant() const { return tone(m_dark ? 80 : 30, 0.12); }
     QColor outline() const { return tone(m_dark ? 60 : 50, 0.1); }
+    QColor outlineVariant() const { return tone(m_dark ? 30 : 80, 0.1); }
     QColor error() const { return m_dark ? QColor(0xFFB4AB) : QColor(0xBA1A1A); }
 
     // A colour of the seed's hue with the given perceptual lightness (CIE L*, 0-100).

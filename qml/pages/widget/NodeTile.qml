@@ -25,7 +25,7 @@ Item {
         radius: 12
         color: tap.pressed ? Qt.darker(Theme.surface, Theme.dark ? 0.8 : 1.05) : Theme.surface
         border.width: root.selected ? 2 : 1
-        border.color: root.selected ? Theme.primary : Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 0.35)
+        border.color: root.selected ? Theme.outline : Theme.outlineVariant
 
         RowLayout {
             anchors.fill: parent
