@@ -50,7 +50,8 @@ RoutePage {
 
         ColumnLayout {
             id: content
-            width: Math.min(parent.width, 560)
+            objectName: "formContent"
+            width: Math.min(parent.width, 450) // forms keep to the width limit
             x: (parent.width - width) / 2
             y: 8
             spacing: 0

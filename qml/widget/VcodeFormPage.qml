@@ -7,7 +7,8 @@ import "form_support.js" as Form
 
 // A form that needs an e-mailed verification code: the fields above the code, the code fields,
 // a help paragraph ending in the send link with its resend countdown, and the primary button.
-// primaryAction and sendCodeAction return tasks resolving to FormAction outcomes.
+// primaryAction returns a task resolving to a FormAction outcome; sendCodeAction one resolving
+// to {notice: message} when the send reports a message.
 RoutePage {
     id: page
     default property alias fields: upperColumn.data
@@ -25,8 +26,10 @@ RoutePage {
     readonly property var inputs: Form.inputsOf(upperColumn)
     readonly property var codeInputs: Form.inputsOf(codeColumn)
     readonly property bool inputsValid: Form.allValid(inputs)
-    // Only checked when the primary button is pressed: the button may be active before a code is typed.
-    readonly property bool codeValid: true
+    // True until the first edit of any field, so the button may be active before a code is typed
+    // (pressing it then shows the code's message); from then on the code's validators decide.
+    property bool edited: false
+    readonly property bool codeValid: !edited || Form.allValid(codeInputs)
     readonly property bool sendActive: !busy && countdown <= 0 && inputsValid
     readonly property string sendText: countdown >= 1 ? countdown + "s" : sent ? resendLabel : sendLabel
     property var pageState: ({ alive: true })
@@ -51,12 +54,14 @@ RoutePage {
         ticker.restart()
         if (codeInputs.length > 0)
             codeInputs[0].takeFocus()
-        Form.run(sendCodeAction, Messenger, pageState, function (outcome) {
-            // A reported failure makes the link available again at once.
-            if (outcome.notice || outcome.network) {
-                ticker.stop()
-                page.countdown = 0
-            }
+        // A message from the action makes the link available again at once; a failure of the
+        // action is not reported and the countdown runs on.
+        sendCodeAction().then(function (outcome) {
+            if (!pageState.alive || !outcome || !outcome.notice)
+                return
+            Messenger.show(outcome.notice)
+            ticker.stop()
+            page.countdown = 0
         })
     }
 
@@ -86,7 +91,8 @@ RoutePage {
 
         ColumnLayout {
             id: content
-            width: Math.min(parent.width, 560)
+            objectName: "formContent"
+            width: Math.min(parent.width, 450) // forms keep to the width limit
             x: (parent.width - width) / 2
             y: 8
             spacing: 0
@@ -136,6 +142,8 @@ RoutePage {
     }
 
     Component.onCompleted: {
+        for (const input of inputs.concat(codeInputs))
+            input.edited.connect(function () { page.edited = true })
         Form.chain(inputs, function () { if (page.codeInputs.length > 0) page.codeInputs[0].takeFocus() })
         Form.chain(codeInputs, submit)
         Form.focusFirst(inputs)
