@@ -139,12 +139,15 @@ QCoro::Task<bool> WebsiteNavigator::_jumptoUri(Website site)
     const std::optional<bool> answer = co_await std::move(asking);
     if (!self || !answer)
         co_return false;
-    if (!*answer || m_deps.connect.pending())
+    if (!*answer)
+        co_return true;
+    // The access check comes first: a refused node opens nothing, even while a connect runs.
+    if (connectFirst && !checkNodePermission(m_deps.nodes.current(), {m_deps.users, m_deps.alerts, m_deps.router}))
+        co_return false;
+    if (m_deps.connect.pending())
         co_return true;
 
     if (connectFirst) {
-        if (!checkNodePermission(m_deps.nodes.current(), {m_deps.users, m_deps.alerts, m_deps.router}))
-            co_return false;
         auto busy = m_deps.loading.show(connectAndWait(), kBusyText);
         co_await std::move(busy);
     } else {

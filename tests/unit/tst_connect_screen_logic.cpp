@@ -3,6 +3,7 @@
 #include "controllers/banner_feed.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/plan_summary.h"
+#include "controllers/website_navigator.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -13,6 +14,24 @@ using namespace std::chrono_literals;
 namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kDay = 86400;
+
+Node node(qint64 id, qint64 type)
+{
+    Node n;
+    n.id = id;
+    n.type = type;
+    return n;
+}
+
+UserPlan userPlan(qint64 type, qint64 quota = 0, qint64 used = 0, qint64 state = UserPlan::kStateInForce)
+{
+    UserPlan p;
+    p.type = type;
+    p.dataQuota = quota;
+    p.dataUsed = used;
+    p.state = state;
+    return p;
+}
 
 QVariantMap banner(int id, const QString &image, const QString &uri = {})
 {
@@ -108,6 +127,59 @@ private slots:
         QFETCH(int, n);
         QFETCH(double, offset);
         QCOMPARE(NodesController::initialScroll(height, k, n), offset);
+    }
+
+    // Which node a website asks to switch to; -1 when none is needed or possible.
+    void judgeSwitchNode_data()
+    {
+        using Plan = std::optional<UserPlan>;
+        QTest::addColumn<QList<qint64>>("siteNodes");
+        QTest::addColumn<Plan>("plan");
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<QList<qint64>>("candidates"); // the random choice is among these
+
+        // The node list: 1 plain, 2 PRO, 3 PRO high-speed, 4 PREMIUM; 9 is not in the list.
+        QTest::newRow("site without nodes") << QList<qint64>{} << Plan(userPlan(1)) << qint64(0) << QList<qint64>{};
+        QTest::newRow("current node suits") << QList<qint64>{1, 2} << Plan(userPlan(1)) << qint64(2) << QList<qint64>{};
+        QTest::newRow("switch to a suitable one") << QList<qint64>{1, 2} << Plan(userPlan(1)) << qint64(7)
+                                                  << QList<qint64>{1, 2};
+        QTest::newRow("nodes not in the list are skipped") << QList<qint64>{9, 2} << Plan(userPlan(1)) << qint64(0)
+                                                           << QList<qint64>{2};
+        QTest::newRow("only PREMIUM on a PRO plan") << QList<qint64>{4} << Plan(userPlan(1)) << qint64(0)
+                                                    << QList<qint64>{};
+        QTest::newRow("PREMIUM on a trial") << QList<qint64>{4} << Plan(userPlan(4)) << qint64(0) << QList<qint64>{4};
+        QTest::newRow("PRO nodes on a free plan") << QList<qint64>{2, 3} << Plan(userPlan(0)) << qint64(0)
+                                                  << QList<qint64>{};
+        QTest::newRow("no plan") << QList<qint64>{1} << Plan() << qint64(0) << QList<qint64>{};
+        QTest::newRow("ended plan") << QList<qint64>{1} << Plan(userPlan(1, 0, 0, UserPlan::kStateEnded))
+                                    << qint64(0) << QList<qint64>{};
+        QTest::newRow("high-speed data used up") << QList<qint64>{3, 1} << Plan(userPlan(1, 100, 100)) << qint64(0)
+                                                 << QList<qint64>{1};
+        QTest::newRow("high-speed data left") << QList<qint64>{3} << Plan(userPlan(1, 100, 99)) << qint64(0)
+                                              << QList<qint64>{3};
+    }
+    void judgeSwitchNode()
+    {
+        QFETCH(QList<qint64>, siteNodes);
+        QFETCH(std::optional<UserPlan>, plan);
+        QFETCH(qint64, current);
+        QFETCH(QList<qint64>, candidates);
+        const QHash<qint64, Node> nodesMap{{1, node(1, 0)}, {2, node(2, 1)}, {3, node(3, 2)}, {4, node(4, 3)}};
+        Website site;
+        site.nodes = siteNodes;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<int> bounds;
+        for (int pick = 0; pick < qMax<qsizetype>(1, candidates.size()); ++pick) {
+            const qint64 chosen = WebsiteNavigator::_judgeSwithNode(site, nodesMap, plan, current, now,
+                                                                    [&](int bound) {
+                                                                        bounds << bound;
+                                                                        return pick;
+                                                                    });
+            QCOMPARE(chosen, candidates.isEmpty() ? qint64(-1) : candidates.at(pick));
+        }
+        // Uniform among the kept ones: the bound is their number.
+        for (const int bound : bounds)
+            QCOMPARE(bound, int(candidates.size()));
     }
 
     // Same list: no rebuild (the carousel keeps its page); a different one: one rebuild.
