@@ -13,7 +13,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 560
     visible: true
-    title: "Kivo"
+    title: Startup.appName // "Kivo" until the client identity is read
     color: Theme.background
 
     Material.theme: Theme.dark ? Material.Dark : Material.Light
