@@ -1,11 +1,6 @@
 #include "user_plans_fixture.h"
 
-#include "dududur/http_client.h"
-#include "rpc/jrpc.h"
-#include "services/session_service.h"
-#include "services/setting_service.h"
 #include "services/user_service.h"
-#include "util/app_info.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,8 +8,7 @@
 UserPlansFixture::UserPlansFixture()
 {
     server.listen();
-    client = HttpClient::create({.baseUrl = server.baseUrl()});
-    jrpc = std::make_unique<Jrpc>([this] { return client; });
+    connectTo(server.baseUrl());
     restart();
     session->setToken(QStringLiteral("token-1"), 1);
 }
@@ -24,14 +18,7 @@ UserPlansFixture::~UserPlansFixture() = default;
 void UserPlansFixture::restart()
 {
     users.reset();
-    rpc.reset();
-    appInfo.reset();
-    session.reset();
-    settings.reset(SettingService::init(dir.path()));
-    session.reset(SessionService::init(*settings));
-    appInfo = std::make_unique<AppInfo>(*settings);
-    rpc = std::make_unique<KivoRpcContext>(KivoRpcContext{
-        *jrpc, *appInfo, {[this] { return session->id(); }, [this] { return session->token(); }}});
+    openSettings();
     users.reset(UserService::init(*settings, *rpc));
 }
 

@@ -1,22 +1,16 @@
 #pragma once
 #include "http_test_server.h"
-#include "rpc/kivo_module.h"
+#include "rpc_client_stack.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
-#include <QTemporaryDir>
 #include <memory>
 
-class AppInfo;
-class HttpClient;
-class Jrpc;
-class SessionService;
-class SettingService;
 class UserService;
 
 // A user service over a fresh settings store whose remote calls reach a scripted loopback
 // server, signed in as user 1.
-class UserPlansFixture
+class UserPlansFixture : public RpcClientStack
 {
 public:
     UserPlansFixture();
@@ -34,12 +28,5 @@ public:
                             const QJsonValue &expiresAt = QJsonValue::Null);
 
     HttpTestServer server;
-    QTemporaryDir dir;
-    std::unique_ptr<SettingService> settings;
-    std::unique_ptr<SessionService> session;
-    std::unique_ptr<AppInfo> appInfo;
-    std::shared_ptr<HttpClient> client;
-    std::unique_ptr<Jrpc> jrpc;
-    std::unique_ptr<KivoRpcContext> rpc;
     std::unique_ptr<UserService> users;
 };
