@@ -8,6 +8,7 @@
 #include <QJsonValue>
 #include <QLoggingCategory>
 #include <exception>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcVpn, "vpn")
 
@@ -132,17 +133,13 @@ QCoro::Task<bool> VpnService::resetSmartMode()
 QCoro::Task<> VpnService::wintunMode(bool enabled)
 {
     if (m_switching) {
-        m_pendingSwitches.prepend(enabled);
+        m_pendingSwitch = enabled;
         co_return;
     }
     std::optional<bool> next = enabled;
     while (next) {
         co_await _switchTo(*next);
-        next.reset();
-        if (!m_pendingSwitches.isEmpty()) {
-            next = m_pendingSwitches.first(); // the latest request
-            m_pendingSwitches.clear();
-        }
+        next = std::exchange(m_pendingSwitch, std::nullopt);
     }
 }
 

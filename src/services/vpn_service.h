@@ -2,10 +2,10 @@
 #include "app/lifecycle.h"
 #include "proxy/proxy.h"
 
-#include <QList>
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class NodeLinkSource;
 class SettingService;
@@ -78,5 +78,5 @@ private:
     bool m_wintunActive = false;
     ProxyMode m_activeProxyMode = ProxyMode::all;
     bool m_switching = false;
-    QList<bool> m_pendingSwitches;
+    std::optional<bool> m_pendingSwitch; // the latest request made during a switch
 };
