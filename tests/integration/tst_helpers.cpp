@@ -48,18 +48,6 @@ struct Background
     }
 };
 
-bool waitListening(int port)
-{
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (socket.waitForConnected(100))
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
-
 } // namespace
 
 class TestHelpers : public QObject
@@ -153,8 +141,8 @@ private slots:
                      ",\"password\":\"t\xe9st \\\"pw\\\"\",\"method\":\"aes-256-gcm\"}");
         config.close();
         Background server("/usr/bin/ss-server", {"-c", config.fileName()});
-        QVERIFY(waitListening(originPort));
-        QVERIFY(waitListening(serverPort));
+        QTRY_VERIFY_WITH_TIMEOUT(listening(originPort), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(listening(serverPort), 15000);
 
         const QByteArray body = "127.0.0.1:" + QByteArray::number(serverPort) + ":origin:aes-256-gcm:plain:" +
                                 b64(password).toLatin1() + "/?obfsparam=&remark=" + b64("local").toLatin1();
@@ -165,7 +153,7 @@ private slots:
         ProcessHandle client = QCoro::waitFor(m_shell._startShell(m_helpers.ssLocal(*profile, socksPort),
                                                                   [](ProcessHandle) {}, budget));
         QVERIFY(client);
-        QVERIFY(waitListening(socksPort));
+        QTRY_VERIFY_WITH_TIMEOUT(listening(socksPort), 15000);
 
         // The listing shows the port the way the modes look for it.
         LinuxSystemTools tools(m_shell, ProxyFolder(kProxyDir));
@@ -213,7 +201,7 @@ private slots:
         };
         ProcessHandle client = QCoro::waitFor(m_shell._startShell(m_helpers.ssLocal(profile, socksPort), onRestart, budget));
         QVERIFY(client);
-        QVERIFY(waitListening(socksPort));
+        QTRY_VERIFY_WITH_TIMEOUT(listening(socksPort), 15000);
         LinuxSystemTools tools(m_shell, ProxyFolder(kProxyDir));
         const QList<qint64> pids = tools.helperProcesses("kv-ss-local.exe");
         QCOMPARE(pids.size(), 1);
@@ -222,7 +210,7 @@ private slots:
         QTRY_VERIFY(restartReported);
         QVERIFY(restarted);
         QVERIFY(!client->isRunning());
-        QVERIFY(waitListening(socksPort));
+        QTRY_VERIFY_WITH_TIMEOUT(listening(socksPort), 15000);
         QCOMPARE(budget.value(), 0);
     }
 
