@@ -240,17 +240,14 @@ QCoro::Task<> HttpProxy::_killAll()
     co_await m_env.platform.tools().killImage(kClientImage);
 }
 
+// The servers stop listening when destroyed.
 void HttpProxy::_stopProxyServer()
 {
-    if (m_proxyServer)
-        m_proxyServer->stop();
     m_proxyServer.reset();
 }
 
 void HttpProxy::_stopPacServer()
 {
-    if (m_pacServer)
-        m_pacServer->stop();
     m_pacServer.reset();
 }
 
