@@ -169,9 +169,9 @@ QCoro::Task<QSslSocket *> SecureConnectionManager::createSocket(QUrl uri, HttpRe
     });
     raw->connectToHostEncrypted(address, quint16(defaultPort(uri)), serverName);
 
-    const auto started = m_clock();
+    const qint64 started = m_clock();
     while (!raw->isEncrypted() && !failure) {
-        const auto left = limit > 0ms ? limit - (m_clock() - started) : 0ms;
+        const auto left = limit > 0ms ? limit - std::chrono::milliseconds(m_clock() - started) : 0ms;
         if ((limit > 0ms && left <= 0ms) || !co_await settled.wait(limit > 0ms ? left : 0ms)) {
             raw->abort();
             throw NetworkError(NetworkError::Kind::ConnectTimeout,
@@ -214,7 +214,7 @@ void SecureConnectionManager::delayClose(const QString &key, std::chrono::millis
             delayClose(key, duration);
             return;
         }
-        const auto idle = m_clock() - state->latestIdleTimeStamp;
+        const std::chrono::milliseconds idle(m_clock() - state->latestIdleTimeStamp);
         if (idle >= duration) {
             State expired = *state;
             m_transports.erase(state);

@@ -1,6 +1,6 @@
 #pragma once
-#include "dududur/clock.h"
 #include "dududur/http_request.h"
+#include "util/monotonic_clock.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -54,7 +54,7 @@ private:
     {
         QPointer<Http2Connection> connection;
         bool isActive = true;
-        std::chrono::milliseconds latestIdleTimeStamp{};
+        qint64 latestIdleTimeStamp = 0;
         QTimer *timer = nullptr;
     };
     struct Attempt

@@ -86,7 +86,7 @@ QCoro::Task<std::shared_ptr<HttpClient>> FastDio::asyncGet(bool force)
         m_client = build(winner, *m_options.options, false);
         m_cache.set(QString::fromLatin1(kBaseUrlEntry), winner);
     }
-    m_nextTestAt = now + m_options.duration;
+    m_nextTestAt = now + m_options.duration.count();
     co_return std::shared_ptr<HttpClient>(m_client); // a copy: QCoro 0.8 moves from lvalues
 }
 

@@ -38,7 +38,7 @@ private:
     DududurOptions m_options;
     Cache &m_cache;
     std::chrono::milliseconds m_testTimeout{};
-    std::chrono::milliseconds m_nextTestAt{};
+    qint64 m_nextTestAt = 0;
     bool m_testing = false;
     std::optional<QString> m_baseUrl;
     std::shared_ptr<HttpClient> m_client;

@@ -1,6 +1,6 @@
 #pragma once
-#include "dududur/clock.h"
 #include "dududur/http_client.h"
+#include "util/monotonic_clock.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
-#include "dududur/clock.h"
 #include "dududur/http_interceptor.h"
+#include "util/monotonic_clock.h"
 
 #include <QHash>
 #include <QString>
@@ -34,9 +34,9 @@ private:
     {
         HttpResponse response;
         std::chrono::milliseconds maxAge;
-        std::chrono::milliseconds createdAt;
+        qint64 createdAt;
     };
-    std::chrono::milliseconds age(const Item &item) const { return m_clock() - item.createdAt; }
+    std::chrono::milliseconds age(const Item &item) const { return std::chrono::milliseconds(m_clock() - item.createdAt); }
 
     MonotonicClock m_clock;
     QHash<QString, Item> m_items;

@@ -155,7 +155,7 @@ private:
         return DududurOptions{
             .baseUrls = baseUrls,
             .testOptions = std::make_shared<const HttpOptions>(HttpOptions{.connectTimeout = 300ms, .receiveTimeout = 1200ms}),
-            .clock = [this] { return now; },
+            .clock = [this] { return qint64(now.count()); },
         };
     }
     std::shared_ptr<FastDio> make(const QStringList &baseUrls) { return FastDio::create(optionsFor(baseUrls), *cache); }

@@ -112,7 +112,7 @@ private:
     std::shared_ptr<HttpClient> makeClient()
     {
         auto made = HttpClient::create({.baseUrl = server->baseUrl(), .receiveTimeout = 2s});
-        made->addInterceptor(std::make_shared<JrpcCacheInterceptor>([this] { return now; }));
+        made->addInterceptor(std::make_shared<JrpcCacheInterceptor>([this] { return qint64(now.count()); }));
         return made;
     }
 
