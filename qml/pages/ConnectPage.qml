@@ -19,13 +19,9 @@ Page {
 
     header: TitleBar {
         leading: Component {
-            ToolButton {
+            IconButton {
                 objectName: "menuButton"
-                contentItem: Item {
-                    implicitWidth: 24
-                    implicitHeight: 24
-                    Icon { anchors.centerIn: parent; name: "menu"; color: Theme.onSurface }
-                }
+                iconName: "menu"
                 onClicked: if (page.home) page.home.toggleDrawer()
             }
         }

@@ -15,16 +15,12 @@ Item {
 
     function opened() { if (navigator) navigator.sheetOpened() }
 
-    ToolButton {
+    IconButton {
         objectName: "sheetClose"
         anchors.right: parent.right
         anchors.top: parent.top
         anchors.margins: 8
-        contentItem: Item {
-            implicitWidth: 24
-            implicitHeight: 24
-            Icon { anchors.centerIn: parent; name: "close"; color: Theme.onSurface }
-        }
+        iconName: "close"
         onClicked: sheet.closeRequested()
     }
     GridView {

@@ -96,7 +96,7 @@ Item {
                 }
             }
 
-            ToolButton {
+            IconButton {
                 objectName: "revealButton"
                 visible: root.password
                 anchors.right: parent.right
@@ -104,15 +104,8 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.NoFocus
                 activeFocusOnTab: false
-                contentItem: Item {
-                    implicitWidth: 24
-                    implicitHeight: 24
-                    Icon {
-                        anchors.centerIn: parent
-                        name: root.revealed ? "eye" : "eye_off"
-                        color: Theme.onSurfaceVariant
-                    }
-                }
+                iconName: root.revealed ? "eye" : "eye_off"
+                iconColor: Theme.onSurfaceVariant
                 onClicked: root.revealed = !root.revealed
             }
         }

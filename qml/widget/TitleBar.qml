@@ -24,14 +24,10 @@ ToolBar {
         anchors.rightMargin: 8
         spacing: 4
 
-        ToolButton {
+        IconButton {
             objectName: "backButton"
             visible: bar.canGoBack && !bar.leading
-            contentItem: Item {
-                implicitWidth: 24
-                implicitHeight: 24
-                Icon { anchors.centerIn: parent; name: "back"; color: Theme.onSurface }
-            }
+            iconName: "back"
             onClicked: Router.pop()
         }
         Loader {
