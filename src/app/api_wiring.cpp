@@ -35,11 +35,11 @@ Api::LogoutHooks logoutHooks(ServiceRegistry &registry)
 
 void wireApi(ServiceRegistry &registry, Router &router, Messenger &messenger)
 {
-    auto *settings = registry.find<SettingService>();
-    auto *session = registry.find<SessionService>();
-    if (!settings || !session)
+    const auto found = registry.findAll<SettingService, SessionService>();
+    if (!found)
         return;
-    QPointer<Api> api = registry.put(new Api(registry, router, messenger, *settings, *session, logoutHooks(registry)));
+    auto &[settings, session] = *found;
+    QPointer<Api> api = registry.put(new Api(registry, router, messenger, settings, session, logoutHooks(registry)));
     Loader::setSessionLogout([api] {
         if (api)
             api->sessionLogout();

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <optional>
+#include <tuple>
 
 // The process-wide registry: at most one instance per type, looked up by type (or, from QML,
 // by class name). Entries are permanent or bound to the route instance whose binding made them.
@@ -31,6 +33,8 @@ public:
     }
 
     template <class T> T *find() const { return qobject_cast<T *>(find(T::staticMetaObject.className())); }
+    // The registered instances of all of Ts; none when any of them is missing.
+    template <class... Ts> std::optional<std::tuple<Ts &...>> findAll() const { return all(find<Ts>()...); }
     template <class T> bool remove() { return remove(T::staticMetaObject.className()); }
 
     QObject *find(const QByteArray &className) const;
@@ -44,6 +48,13 @@ public:
     Q_INVOKABLE QObject *get(const QString &className) const { return find(className.toLatin1()); }
 
 private:
+    template <class... Ts> static std::optional<std::tuple<Ts &...>> all(Ts *...found)
+    {
+        if ((!found || ...))
+            return std::nullopt;
+        return std::tuple<Ts &...>(*found...);
+    }
+
     struct Entry
     {
         QByteArray type;

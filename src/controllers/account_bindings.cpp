@@ -22,49 +22,36 @@
 
 void bindWelcomeController(ServiceRegistry &registry, int routeUid)
 {
-    auto *appInfo = registry.find<AppInfo>();
-    auto *session = registry.find<SessionService>();
-    auto *users = registry.find<UserService>();
-    auto *api = registry.find<Api>();
-    auto *loading = registry.find<LoadingDialog>();
-    auto *messenger = registry.find<NoticeMessenger>();
-    if (!appInfo || !session || !users || !api || !loading || !messenger)
+    const auto found = registry.findAll<AppInfo, SessionService, UserService, Api, LoadingDialog, NoticeMessenger>();
+    if (!found)
         return;
-    registry.put(new WelcomeController({controllerRpc(*appInfo, *session), *appInfo, *session, *users, *api,
-                                        api->router(), *loading, *messenger}),
+    auto &[appInfo, session, users, api, loading, messenger] = *found;
+    registry.put(new WelcomeController({controllerRpc(appInfo, session), appInfo, session, users, api, api.router(),
+                                        loading, messenger}),
                  routeUid);
 }
 
 void bindLoginController(ServiceRegistry &registry, int routeUid)
 {
-    auto *appInfo = registry.find<AppInfo>();
-    auto *session = registry.find<SessionService>();
-    auto *users = registry.find<UserService>();
-    auto *nodes = registry.find<NodeService>();
-    auto *vpn = registry.find<VpnService>();
-    auto *api = registry.find<Api>();
-    if (!appInfo || !session || !users || !nodes || !vpn || !api)
+    const auto found = registry.findAll<AppInfo, SessionService, UserService, NodeService, VpnService, Api>();
+    if (!found)
         return;
-    registry.put(new LoginController({controllerRpc(*appInfo, *session), *appInfo, *session, *users, *nodes, *vpn,
-                                      *api, api->router()}),
+    auto &[appInfo, session, users, nodes, vpn, api] = *found;
+    registry.put(new LoginController({controllerRpc(appInfo, session), appInfo, session, users, nodes, vpn, api,
+                                      api.router()}),
                  routeUid);
 }
 
 void bindHomeControllers(ServiceRegistry &registry)
 {
-    auto *settings = registry.find<SettingService>();
-    auto *appInfo = registry.find<AppInfo>();
-    auto *session = registry.find<SessionService>();
-    auto *users = registry.find<UserService>();
-    auto *nodes = registry.find<NodeService>();
-    auto *vpn = registry.find<VpnService>();
-    auto *api = registry.find<Api>();
-    auto *alerts = registry.find<AppAlertDialog>();
-    if (!settings || !appInfo || !session || !users || !nodes || !vpn || !api || !alerts)
+    const auto found = registry.findAll<SettingService, AppInfo, SessionService, UserService, NodeService,
+                                        VpnService, Api, AppAlertDialog>();
+    if (!found)
         return;
-    registry.ensure<MainController>([&] { return new MainController(*vpn, *alerts, [] { QCoreApplication::exit(0); }); });
+    auto &[settings, appInfo, session, users, nodes, vpn, api, alerts] = *found;
+    registry.ensure<MainController>([&] { return new MainController(vpn, alerts, [] { QCoreApplication::exit(0); }); });
     registry.ensure<HomeController>([&] {
-        return new HomeController({controllerRpc(*appInfo, *session), *settings, *users, *nodes, *vpn, *api, *alerts,
-                                   api->router(), KivoDio::instance(), VersionCheck::make()});
+        return new HomeController({controllerRpc(appInfo, session), settings, users, nodes, vpn, api, alerts,
+                                   api.router(), KivoDio::instance(), VersionCheck::make()});
     });
 }

@@ -51,27 +51,21 @@ ConnectController::ConnectController(Deps deps, QObject *parent) : QObject(paren
 
 ConnectController *ConnectController::create(ServiceRegistry &registry)
 {
-    auto *api = registry.find<Api>();
-    auto *messenger = registry.find<NoticeMessenger>();
-    auto *alerts = registry.find<AppAlertDialog>();
-    auto *appInfo = registry.find<AppInfo>();
-    auto *session = registry.find<SessionService>();
-    auto *settings = registry.find<SettingService>();
-    auto *users = registry.find<UserService>();
-    auto *nodes = registry.find<NodeService>();
-    auto *vpn = registry.find<VpnService>();
-    if (!api || !messenger || !alerts || !appInfo || !session || !settings || !users || !nodes || !vpn)
+    const auto found = registry.findAll<Api, NoticeMessenger, AppAlertDialog, AppInfo, SessionService,
+                                        SettingService, UserService, NodeService, VpnService>();
+    if (!found)
         return nullptr;
+    auto &[api, messenger, alerts, appInfo, session, settings, users, nodes, vpn] = *found;
     return new ConnectController({
-        .rpc = controllerRpc(*appInfo, *session),
-        .settings = *settings,
-        .users = *users,
-        .nodes = *nodes,
-        .vpn = *vpn,
-        .api = *api,
-        .messenger = *messenger,
-        .alerts = *alerts,
-        .router = api->router(),
+        .rpc = controllerRpc(appInfo, session),
+        .settings = settings,
+        .users = users,
+        .nodes = nodes,
+        .vpn = vpn,
+        .api = api,
+        .messenger = messenger,
+        .alerts = alerts,
+        .router = api.router(),
         // The tray service is looked up at each change: it may come and go.
         .trayConnected =
             [&registry](bool connected) {

@@ -20,20 +20,17 @@ NodesController::NodesController(Deps deps, QObject *parent) : QObject(parent), 
 
 NodesController *NodesController::create(ServiceRegistry &registry)
 {
-    auto *api = registry.find<Api>();
-    auto *alerts = registry.find<AppAlertDialog>();
-    auto *appInfo = registry.find<AppInfo>();
-    auto *session = registry.find<SessionService>();
-    auto *users = registry.find<UserService>();
-    auto *nodes = registry.find<NodeService>();
-    if (!api || !alerts || !appInfo || !session || !users || !nodes)
+    const auto found =
+        registry.findAll<Api, AppAlertDialog, AppInfo, SessionService, UserService, NodeService>();
+    if (!found)
         return nullptr;
+    auto &[api, alerts, appInfo, session, users, nodes] = *found;
     return new NodesController({
-        .rpc = controllerRpc(*appInfo, *session),
-        .nodes = *nodes,
-        .users = *users,
-        .alerts = *alerts,
-        .router = api->router(),
+        .rpc = controllerRpc(appInfo, session),
+        .nodes = nodes,
+        .users = users,
+        .alerts = alerts,
+        .router = api.router(),
         .useNode =
             [&registry](const Node &node) {
                 if (auto *connect = registry.find<ConnectController>())

@@ -39,25 +39,20 @@ WebsiteNavigator::WebsiteNavigator(Deps deps, QObject *parent) : QObject(parent)
 
 WebsiteNavigator *WebsiteNavigator::create(ServiceRegistry &registry)
 {
-    auto *connect = registry.find<ConnectController>();
-    auto *nodes = registry.find<NodeService>();
-    auto *users = registry.find<UserService>();
-    auto *vpn = registry.find<VpnService>();
-    auto *settings = registry.find<SettingService>();
-    auto *alerts = registry.find<AppAlertDialog>();
-    auto *loading = registry.find<LoadingDialog>();
-    auto *api = registry.find<Api>();
-    if (!api || !connect || !nodes || !users || !vpn || !settings || !alerts || !loading)
+    const auto found = registry.findAll<ConnectController, NodeService, UserService, VpnService, SettingService,
+                                        AppAlertDialog, LoadingDialog, Api>();
+    if (!found)
         return nullptr;
+    auto &[connect, nodes, users, vpn, settings, alerts, loading, api] = *found;
     return new WebsiteNavigator({
-        .connect = *connect,
-        .nodes = *nodes,
-        .users = *users,
-        .vpn = *vpn,
-        .settings = *settings,
-        .alerts = *alerts,
-        .loading = *loading,
-        .router = api->router(),
+        .connect = connect,
+        .nodes = nodes,
+        .users = users,
+        .vpn = vpn,
+        .settings = settings,
+        .alerts = alerts,
+        .loading = loading,
+        .router = api.router(),
         .ensureNodeList = [&registry] { registry.ensure<NodesController>([&registry] { return NodesController::create(registry); }); },
     });
 }

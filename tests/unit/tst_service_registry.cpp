@@ -49,6 +49,17 @@ private slots:
         QCOMPARE(registry.get(QStringLiteral("ServiceA")), a);
     }
 
+    void findAllNeedsEveryType()
+    {
+        auto *a = registry.put(new ServiceA);
+        auto *c = registry.put(new ServiceC);
+        const auto found = registry.findAll<ServiceC, ServiceA>();
+        QVERIFY(found);
+        QCOMPARE(&std::get<0>(*found), c);
+        QCOMPARE(&std::get<1>(*found), a);
+        QVERIFY(!(registry.findAll<ServiceA, ServiceB, ServiceC>()));
+    }
+
     void putReplacesAndClosesTheEarlierInstance()
     {
         QPointer<ServiceA> first = registry.put(new ServiceA);
