@@ -51,7 +51,6 @@ DNS &DNS::instance()
 
 QCoro::Task<void> DNS::init()
 {
-    co_await m_resolver->init();
     const QString text = (co_await m_cache.get(QString::fromLatin1(kCacheEntry))).value_or(QStringLiteral("{}"));
     QJsonParseError error;
     const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8(), &error);

@@ -11,7 +11,7 @@ class Cache;
 
 // The transport's resolver. Answers learned in this run and the ones remembered from the last
 // run (cache entry "dns") are served first; at most one network lookup per host runs at a
-// time. The network side is DNS over HTTPS unless another DnsResolver is set.
+// time. The network side is DNS over HTTPS unless another DnsResolver is given.
 class DNS
 {
 public:
@@ -22,9 +22,6 @@ public:
     DNS();
     ~DNS();
     static DNS &instance();
-
-    void setResolver(std::shared_ptr<DnsResolver> resolver) { m_resolver = std::move(resolver); }
-    const std::shared_ptr<DnsResolver> &resolver() const { return m_resolver; }
 
     // Loads the remembered answers.
     QCoro::Task<void> init();
