@@ -75,14 +75,6 @@ QString JsonFields::requireString(const QJsonObject &object, QStringView key)
     return value.toString();
 }
 
-bool JsonFields::requireBool(const QJsonObject &object, QStringView key)
-{
-    const QJsonValue value = present(object, key, u"a boolean");
-    if (!value.isBool())
-        fail(key, u"a boolean");
-    return value.toBool();
-}
-
 QJsonArray JsonFields::requireArray(const QJsonObject &object, QStringView key)
 {
     const QJsonValue value = present(object, key, u"a list");

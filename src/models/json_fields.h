@@ -29,7 +29,6 @@ qint64 requireInt(const QJsonObject &object, QStringView key);
 // Any JSON number; a fraction is dropped. Fails for values outside 64 bits.
 qint64 requireTruncatedInt(const QJsonObject &object, QStringView key);
 QString requireString(const QJsonObject &object, QStringView key);
-bool requireBool(const QJsonObject &object, QStringView key);
 QJsonArray requireArray(const QJsonObject &object, QStringView key);
 
 qint64 optionalInt(const QJsonObject &object, QStringView key, qint64 fallback);
