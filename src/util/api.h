@@ -24,6 +24,17 @@ template <class Action> using Result = typename std::invoke_result_t<Action &>::
 // What a guard gives back: the action's result (none after a handled failure); nested guards
 // do not nest optionals; a void action gives whether it completed.
 template <class Action> using GuardedResult = typename Guarded<Result<Action>>::type;
+
+// Awaits the action and gives its result in the guarded form.
+template <class Action> QCoro::Task<GuardedResult<Action>> awaitGuarded(Action &action)
+{
+    if constexpr (std::is_void_v<Result<Action>>) {
+        co_await action();
+        co_return true;
+    } else {
+        co_return co_await action();
+    }
+}
 } // namespace ApiDetail
 
 // How screens run remote calls: failures become the standard notices, an expired session
@@ -52,12 +63,7 @@ public:
     template <class Action> QCoro::Task<ApiDetail::GuardedResult<Action>> requestGuard(Action action, bool silent = false)
     {
         try {
-            if constexpr (std::is_void_v<ApiDetail::Result<Action>>) {
-                co_await action();
-                co_return true;
-            } else {
-                co_return co_await action();
-            }
+            co_return co_await ApiDetail::awaitGuarded(action);
         } catch (const JrpcError &) {
             if (!silent)
                 showServiceError();
@@ -73,12 +79,7 @@ public:
     template <class Action> QCoro::Task<ApiDetail::GuardedResult<Action>> sessionGuard(Action action)
     {
         try {
-            if constexpr (std::is_void_v<ApiDetail::Result<Action>>) {
-                co_await action();
-                co_return true;
-            } else {
-                co_return co_await action();
-            }
+            co_return co_await ApiDetail::awaitGuarded(action);
         } catch (const JrpcError &e) {
             if (e.code() != JrpcError::kSessionExpired)
                 throw;
