@@ -3,9 +3,10 @@
 // failures, remote configuration across a restart, the plan refresh and logout.
 #include "await_task.h"
 #include "backend_process.h"
+#include "backend_rpc.h"
 #include "build_config.h"
-#include "http_proxy_port.h"
 #include "origin_server.h"
+#include "system_proxy_sandbox.h"
 #include "test_support.h"
 
 #include "app/app_alert_dialog.h"
@@ -19,8 +20,6 @@
 #include "dududur/cache.h"
 #include "dududur/dns.h"
 #include "dududur/system_dns_resolver.h"
-#include "platform/command.h"
-#include "platform/process_runner.h"
 #include "platform/url_launcher.h"
 #include "rpc/jrpc.h"
 #include "rpc/kivo_dio.h"
@@ -60,7 +59,7 @@ class TestAccountFlowEndToEnd : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
+    SystemProxySandbox m_sandbox;
     QTemporaryDir m_settingsDir;
     std::unique_ptr<BackendProcess> m_backend;
     std::unique_ptr<OriginServer> m_origin;
@@ -144,12 +143,8 @@ class TestAccountFlowEndToEnd : public QObject
     }
     QByteArray fetchThroughProxy()
     {
-        ProcessRunner runner(10s);
-        const Command curl{QStringLiteral("/usr/bin/curl"),
-                           {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("5"), QStringLiteral("--noproxy"),
-                            QString(), QStringLiteral("-x"), QStringLiteral("http://127.0.0.1:%1").arg(httpProxyPort(service<VpnService>())),
-                            QStringLiteral("http://127.0.0.1:%1/hello").arg(m_origin->port())}};
-        return awaitTask(runner.run(curl)).output;
+        return SystemProxySandbox::fetchThroughProxy(service<VpnService>(),
+                                                     QStringLiteral("http://127.0.0.1:%1/hello").arg(m_origin->port()));
     }
     void waitForHomeLoad()
     {
@@ -169,12 +164,9 @@ class TestAccountFlowEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        if (!QFile::exists(TestSupport::sourcePath(QStringLiteral("testing/backend/server.py"))))
+        if (!BackendRpc::available())
             QSKIP("the stand-in back end is needed");
-        // sysproxy keeps its state in a file here, never in a desktop's settings.
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_sandbox.enter();
         // The helpers live in a proxy folder beside the executable; the test's is the build's.
         const QString helpers = QCoreApplication::applicationDirPath() + QStringLiteral("/proxy");
         if (!QFileInfo::exists(helpers))

@@ -2,8 +2,8 @@
 // system-proxy mode: kv-ss-local and sysproxy (on a state file of a private runtime directory),
 // curl through the local HTTP proxy to the back end's own test page.
 #include "await_task.h"
-#include "backend_process.h"
-#include "http_proxy_port.h"
+#include "backend_rpc.h"
+#include "system_proxy_sandbox.h"
 #include "test_support.h"
 
 #include "app/app_alert_dialog.h"
@@ -16,7 +16,6 @@
 #include "platform/platform.h"
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
-#include "rpc/jrpc.h"
 #include "rpc/node_proxy.h"
 #include "rpc/user_proxy.h"
 #include "services/node_service.h"
@@ -33,8 +32,6 @@
 #include <QTcpServer>
 #include <QtTest>
 #include <memory>
-
-using namespace std::chrono_literals;
 
 namespace {
 constexpr qint64 kDemoUser = 10001; // PRO
@@ -53,16 +50,9 @@ class TestConnectController : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
-    QTemporaryDir m_dir;
-    std::unique_ptr<BackendProcess> m_backend;
+    SystemProxySandbox m_sandbox;
+    BackendRpc m_remote;
     std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<SettingService> m_settings;
-    std::unique_ptr<SessionService> m_session;
-    std::unique_ptr<AppInfo> m_appInfo;
-    std::shared_ptr<HttpClient> m_client;
-    std::unique_ptr<Jrpc> m_jrpc;
-    std::unique_ptr<KivoRpcContext> m_rpc;
     std::unique_ptr<UserService> m_users;
     std::unique_ptr<NodeService> m_nodes;
     std::unique_ptr<Router> m_router;
@@ -74,8 +64,6 @@ class TestConnectController : public QObject
     std::unique_ptr<QSignalSpy> m_notices;
     QList<int> m_states;     // the button's states, each change once
     QList<bool> m_trayLooks; // what the tray was told
-
-    QString backendUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_backend->httpPort()); }
 
     QStringList noticeTexts() const
     {
@@ -97,24 +85,17 @@ class TestConnectController : public QObject
     {
         QList<qint64> ids;
         const QJsonArray log =
-            m_backend->control(QStringLiteral("requests?path=/api/v2/nodes/acquire"), {}, "GET").toArray();
+            m_remote.backend->control(QStringLiteral("requests?path=/api/v2/nodes/acquire"), {}, "GET").toArray();
         for (const QJsonValue &entry : log)
             ids << entry[QLatin1String("form")][QLatin1String("node_id")].toString().toLongLong();
         return ids;
     }
 
-    QByteArray fetchThroughProxy()
-    {
-        ProcessRunner runner(10s);
-        const Command curl{QStringLiteral("/usr/bin/curl"),
-                           {"-s", "--max-time", "5", "--noproxy", "", "-x",
-                            QStringLiteral("http://127.0.0.1:%1").arg(httpProxyPort(*m_vpn)), backendUrl() + "/hello"}};
-        return awaitTask(runner.run(curl)).output;
-    }
+    QByteArray fetchThroughProxy() { return SystemProxySandbox::fetchThroughProxy(*m_vpn, m_remote.backendUrl() + "/hello"); }
 
     QList<Node> firstGroup()
     {
-        const QList<NodeGroup> groups = awaitTask(NodeProxy(*m_rpc).list(true));
+        const QList<NodeGroup> groups = awaitTask(NodeProxy(*m_remote.rpc).list(true));
         return groups.isEmpty() ? QList<Node>{} : groups.first().items;
     }
 
@@ -130,60 +111,48 @@ class TestConnectController : public QObject
 private slots:
     void initTestCase()
     {
-        // sysproxy keeps its state in a file of this directory, never in a desktop's settings.
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_sandbox.enter();
         QVERIFY(QFile::exists(kProxyDir + "/kv-ss-local"));
-        m_backend = std::make_unique<BackendProcess>();
-        QVERIFY(m_backend->start());
+        QVERIFY(m_remote.start());
         m_platform = std::make_unique<Platform>(std::make_unique<ProcessRunner>(), ProxyFolder(kProxyDir),
                                                 [](Shell &shell, const ProxyFolder &folder) {
                                                     return std::make_unique<LinuxSystemTools>(shell, folder);
                                                 });
 
-        m_settings.reset(SettingService::init(m_dir.path()));
-        m_session.reset(SessionService::init(*m_settings));
-        m_appInfo = std::make_unique<AppInfo>(*m_settings);
-        m_appInfo->init();
-        m_client = HttpClient::create({.baseUrl = backendUrl()});
-        m_jrpc = std::make_unique<Jrpc>([this] { return m_client; });
-        m_rpc = std::make_unique<KivoRpcContext>(KivoRpcContext{
-            *m_jrpc, *m_appInfo, {[this] { return m_session->id(); }, [this] { return m_session->token(); }}});
-        m_appInfo->updateUdid(awaitTask(UserProxy(*m_rpc).udid(m_appInfo->fingerprint())));
+        m_remote.appInfo->updateUdid(awaitTask(UserProxy(*m_remote.rpc).udid(m_remote.appInfo->fingerprint())));
         const SessionGrant grant =
-            awaitTask(UserProxy(*m_rpc).login(QString::number(kDemoUser), QStringLiteral("kivo1234")));
-        m_session->setToken(grant.token, grant.id);
-        m_users.reset(UserService::init(*m_settings, *m_rpc));
+            awaitTask(UserProxy(*m_remote.rpc).login(QString::number(kDemoUser), QStringLiteral("kivo1234")));
+        m_remote.session->setToken(grant.token, grant.id);
+        m_users.reset(UserService::init(*m_remote.settings, *m_remote.rpc));
         QVERIFY(awaitTask(m_users->updatePlans()));
-        m_nodes.reset(NodeService::init(*m_settings, *m_users, *m_rpc));
+        m_nodes.reset(NodeService::init(*m_remote.settings, *m_users, *m_remote.rpc));
 
         m_router = std::make_unique<Router>(ServiceRegistry::instance());
         m_messenger = std::make_unique<NoticeMessenger>(*m_router);
         m_messenger->attachLayer();
         m_alerts = std::make_unique<AppAlertDialog>(*m_router);
-        m_api = std::make_unique<Api>(ServiceRegistry::instance(), *m_router, *m_messenger, *m_settings, *m_session,
+        m_api = std::make_unique<Api>(ServiceRegistry::instance(), *m_router, *m_messenger, *m_remote.settings, *m_remote.session,
                                       Api::LogoutHooks{});
     }
 
     void init()
     {
-        m_backend->control(QStringLiteral("requests"), {}, "DELETE");
-        m_client = HttpClient::create({.baseUrl = backendUrl()});
+        m_remote.backend->control(QStringLiteral("requests"), {}, "DELETE");
+        m_remote.client = HttpClient::create({.baseUrl = m_remote.backendUrl()});
         m_nodes->setCurrent(std::nullopt); // no node chosen
         VpnService::Modes modes;
         modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
             return std::make_unique<HttpProxy>(std::move(onState), *m_messenger,
                                                HttpProxy::Environment{.platform = *m_platform,
                                                                       .configuredSocksPort = [] { return 0; },
-                                                                      .rulesDirectory = m_dir.path()});
+                                                                      .rulesDirectory = m_remote.dir.path()});
         };
-        m_vpn = std::make_unique<VpnService>(*m_settings, modes, m_nodes.get());
+        m_vpn = std::make_unique<VpnService>(*m_remote.settings, modes, m_nodes.get());
         m_states.clear();
         m_trayLooks.clear();
         m_controller = std::make_unique<ConnectController>(ConnectController::Deps{
-            .rpc = *m_rpc,
-            .settings = *m_settings,
+            .rpc = *m_remote.rpc,
+            .settings = *m_remote.settings,
             .users = *m_users,
             .nodes = *m_nodes,
             .vpn = *m_vpn,
@@ -204,8 +173,8 @@ private slots:
     {
         // Not a reset: that would end the session.
         for (const char *method : {"nodes.acquire", "nodes.recommended"}) {
-            m_backend->control(QStringLiteral("fault"), QJsonObject{{"method", method}, {"clear", true}});
-            m_backend->control(QStringLiteral("latency"), QJsonObject{{"method", method}, {"ms", 0}});
+            m_remote.backend->control(QStringLiteral("fault"), QJsonObject{{"method", method}, {"clear", true}});
+            m_remote.backend->control(QStringLiteral("latency"), QJsonObject{{"method", method}, {"ms", 0}});
         }
         if (m_vpn)
             awaitTask(m_vpn->disconnect());
@@ -219,14 +188,14 @@ private slots:
     // the node; a second tap disconnects at once.
     void firstTapConnectsTheRecommendedNode()
     {
-        const std::optional<Node> recommended = awaitTask(NodeProxy(*m_rpc).recommended());
+        const std::optional<Node> recommended = awaitTask(NodeProxy(*m_remote.rpc).recommended());
         QVERIFY(recommended && recommended->id != 0);
         QCOMPARE(m_controller->state(), 0);
 
         tapConnected();
         QCOMPARE(m_states, (QList<int>{1, 2}));
         QCOMPARE(m_nodes->current().id, recommended->id);
-        QCOMPARE(m_settings->getInt(SettingKeys::nodeId), std::optional<qint64>(recommended->id));
+        QCOMPARE(m_remote.settings->getInt(SettingKeys::nodeId), std::optional<qint64>(recommended->id));
         QCOMPARE(acquiredNodes(), QList<qint64>{recommended->id});
         QCOMPARE(fetchThroughProxy().contains("Kivo test page"), true);
         QCOMPARE(m_trayLooks, (QList<bool>{false, true}));
@@ -281,9 +250,9 @@ private slots:
         if (chooseNode)
             m_nodes->setCurrent(firstGroup().value(0));
         if (!fault.isEmpty())
-            m_backend->control(QStringLiteral("fault"), fault);
+            m_remote.backend->control(QStringLiteral("fault"), fault);
         if (backendDown)
-            m_client = HttpClient::create({.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort())});
+            m_remote.client = HttpClient::create({.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(closedPort())});
 
         QVERIFY(!awaitTask(m_controller->switchVpn()));
         QCOMPARE(noticeTexts(), QStringList{notice});
@@ -325,7 +294,7 @@ private slots:
     // The button reads "connecting" from the tap on; a second tap meanwhile starts nothing.
     void pendingBlocksASecondTap()
     {
-        m_backend->control(QStringLiteral("latency"), QJsonObject{{"method", "nodes.acquire"}, {"ms", 400}});
+        m_remote.backend->control(QStringLiteral("latency"), QJsonObject{{"method", "nodes.acquire"}, {"ms", 400}});
         bool firstDone = false;
         bool firstResult = false;
         // Named: the coroutine reads its captures from the lambda object.
