@@ -31,6 +31,11 @@ void appendQuery(QUrl &url, const QUrlQuery &query)
     url.setQuery(encoded, QUrl::StrictMode);
 }
 
+std::runtime_error writeFailure(const QString &savePath, const QSaveFile &file)
+{
+    return std::runtime_error(QStringLiteral("cannot write %1: %2").arg(savePath, file.errorString()).toStdString());
+}
+
 void fill(HttpTimeout &timeout, const HttpTimeout &fallback)
 {
     if (!timeout)
@@ -142,18 +147,18 @@ QCoro::Task<HttpResponse> HttpClient::download(const QString &path, const QStrin
 
     QSaveFile file(savePath);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(savePath, file.errorString()).toStdString());
+        throw writeFailure(savePath, file);
     const qint64 total = stream->expectedLength();
     qint64 received = 0;
     while (auto piece = co_await stream->read()) {
         if (file.write(*piece) != piece->size())
-            throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(savePath, file.errorString()).toStdString());
+            throw writeFailure(savePath, file);
         received += piece->size();
         if (onProgress)
             onProgress(received, total);
     }
     if (!file.commit())
-        throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(savePath, file.errorString()).toStdString());
+        throw writeFailure(savePath, file);
     co_return response;
 }
 
