@@ -42,7 +42,7 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     m_links = new UrlOpener(*m_router, *m_launcher, this);
     m_messenger = registry.put(new NoticeMessenger(*m_router));
     m_alerts = registry.put(new AppAlertDialog(*m_router));
-    m_loading = registry.put(new LoadingDialog(*m_router, *m_messenger));
+    registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
     wireApi(registry, *m_router, *m_messenger);
     m_startup = new StartupController(*m_router, startupSources(registry), StartupController::kPause, this);

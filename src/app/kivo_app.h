@@ -7,7 +7,6 @@
 class QQmlApplicationEngine;
 class Router;
 class AppAlertDialog;
-class LoadingDialog;
 class NoticeMessenger;
 class ServiceRegistry;
 class Theme;
@@ -34,10 +33,6 @@ public:
 
     Router &router() { return *m_router; }
     Theme &theme() { return *m_theme; }
-    UrlOpener &links() { return *m_links; }
-    NoticeMessenger &messenger() { return *m_messenger; }
-    AppAlertDialog &alerts() { return *m_alerts; }
-    LoadingDialog &loadingDialog() { return *m_loading; }
 
 private:
     ServiceRegistry &m_registry;
@@ -48,6 +43,5 @@ private:
     // Kept in the registry too, so that controllers find them by type.
     NoticeMessenger *m_messenger;
     AppAlertDialog *m_alerts;
-    LoadingDialog *m_loading;
     StartupController *m_startup;
 };

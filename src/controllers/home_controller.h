@@ -64,7 +64,6 @@ public:
     bool websiteEnabled() const { return m_websiteEnabled; }
     QStringList networkTestTargets() const { return m_networkTestTargets; }
     QVariantList comparisonRows() const { return m_comparisonRows; }
-    bool watching() const { return m_watch != nullptr; }
 
     // The menu's bottom button: "登出" for an account with a password.
     Q_INVOKABLE void logout();

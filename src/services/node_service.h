@@ -33,7 +33,6 @@ public:
 
     // The chosen node, or the placeholder.
     Node current() const { return m_currentNode.value_or(defaultNode()); }
-    const std::optional<Node> &currentNode() const { return m_currentNode; }
     bool hasCurrent() const { return m_currentNode.has_value(); }
     void setCurrent(const std::optional<Node> &node);
 

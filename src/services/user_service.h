@@ -42,7 +42,6 @@ public:
     QString username() const { return m_username; }
     QString email() const { return m_email; }
     bool passwordSet() const { return m_passwordSet; }
-    bool isPasswordSet() const { return m_passwordSet; }
     QString inviteCode() const { return m_inviteCode; }
     QString inviterCode() const { return m_inviterCode; }
     qint64 level() const { return m_level; }

@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(f.users->email(), "a@kivo.test");
         QCOMPARE(f.users->username(), "10001");
         QCOMPARE(f.users->inviteCode(), "ABC");
-        QVERIFY(f.users->isPasswordSet());
+        QVERIFY(f.users->passwordSet());
         QCOMPARE(f.users->level(), 2);
         QCOMPARE(redraws.size(), 1);
 
