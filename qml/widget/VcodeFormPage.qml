@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Kivo
 import "form_support.js" as Form
@@ -9,18 +8,15 @@ import "form_support.js" as Form
 // a help paragraph ending in the send link with its resend countdown, and the primary button.
 // primaryAction returns a task resolving to a FormAction outcome; sendCodeAction one resolving
 // to {notice: message} when the send reports a message.
-RoutePage {
+FormFrame {
     id: page
     default property alias fields: upperColumn.data
     property alias codeFields: codeColumn.data
-    property string primaryLabel
-    property var primaryAction: null
     property var sendCodeAction: null
     property string sendLabel: "發送驗證碼"
     property string resendLabel: "再次發送"
     property var helpText: ["驗證碼沒收到？", "1、可能被您的郵箱攔截，請檢查您的垃圾郵件", "2、點擊這裡 "]
     property int resendSeconds: 60
-    property bool busy: false
     property int countdown: 0
     property bool sent: false
     readonly property var inputs: Form.inputsOf(upperColumn)
@@ -32,17 +28,10 @@ RoutePage {
     readonly property bool codeValid: !edited || Form.allValid(codeInputs)
     readonly property bool sendActive: !busy && countdown <= 0 && inputsValid
     readonly property string sendText: countdown >= 1 ? countdown + "s" : sent ? resendLabel : sendLabel
-    property var pageState: ({ alive: true })
 
     function submit() {
-        if (busy)
-            return
-        var all = inputs.concat(codeInputs)
-        if (!Form.validate(all))
-            return
-        Form.save(all)
-        busy = true
-        Form.run(primaryAction, Messenger, pageState, function () { page.busy = false })
+        if (!busy)
+            submitInputs(inputs.concat(codeInputs))
     }
 
     function sendCode() {
@@ -76,69 +65,36 @@ RoutePage {
         }
     }
 
-    header: TitleBar {
-        title: page.title
-        canGoBack: page.StackView.index > 0
-    }
+    ColumnLayout { id: upperColumn; Layout.fillWidth: true; spacing: 0 }
+    ColumnLayout { id: codeColumn; Layout.fillWidth: true; spacing: 0 }
 
-    Flickable {
-        anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: Math.max(content.implicitHeight + 32, height)
-        boundsBehavior: Flickable.DragOverBounds
-        ScrollIndicator.vertical: ScrollIndicator {}
-
-        ColumnLayout {
-            id: content
-            objectName: "formContent"
-            width: Math.min(parent.width, 450) // forms keep to the width limit
-            x: (parent.width - width) / 2
-            y: 8
-            spacing: 0
-            enabled: !page.busy
-
-            ColumnLayout { id: upperColumn; Layout.fillWidth: true; spacing: 0 }
-            ColumnLayout { id: codeColumn; Layout.fillWidth: true; spacing: 0 }
-
-            Column {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                spacing: 2
-                Label { text: page.helpText[0]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-                Label { width: parent.width; wrapMode: Text.Wrap; text: page.helpText[1]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-                Row {
-                    Label { text: page.helpText[2]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-                    Label {
-                        objectName: "sendLink"
-                        text: page.sendText
-                        font.pixelSize: 14
-                        font.underline: true
-                        color: page.sendActive ? "#22795A"
-                             : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
-                        TapHandler { enabled: page.sendActive; onTapped: page.sendCode() }
-                        HoverHandler { cursorShape: page.sendActive ? Qt.PointingHandCursor : Qt.ArrowCursor }
-                    }
-                }
-            }
-            AppButton {
-                objectName: "primaryButton"
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 24
-                text: page.busy ? "" : page.primaryLabel
-                clickAction: !page.busy && page.inputsValid && page.codeValid ? page.submit : null
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                    running: page.busy
-                    visible: running
-                }
+    Column {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        spacing: 2
+        Label { text: page.helpText[0]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+        Label { width: parent.width; wrapMode: Text.Wrap; text: page.helpText[1]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+        Row {
+            Label { text: page.helpText[2]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+            Label {
+                objectName: "sendLink"
+                text: page.sendText
+                font.pixelSize: 14
+                font.underline: true
+                color: page.sendActive ? "#22795A"
+                     : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                TapHandler { enabled: page.sendActive; onTapped: page.sendCode() }
+                HoverHandler { cursorShape: page.sendActive ? Qt.PointingHandCursor : Qt.ArrowCursor }
             }
         }
+    }
+    BusyButton {
+        objectName: "primaryButton"
+        Layout.topMargin: 24
+        label: page.primaryLabel
+        busy: page.busy
+        clickAction: !page.busy && page.inputsValid && page.codeValid ? page.submit : null
     }
 
     Component.onCompleted: {
@@ -148,8 +104,5 @@ RoutePage {
         Form.chain(codeInputs, submit)
         Form.focusFirst(inputs)
     }
-    Component.onDestruction: {
-        pageState.alive = false
-        ticker.stop()
-    }
+    Component.onDestruction: ticker.stop()
 }
