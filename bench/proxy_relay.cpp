@@ -14,8 +14,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -30,9 +28,7 @@ const QString kMethod = QStringLiteral("chacha20-ietf-poly1305");
 bool waitUntilListening(quint16 port)
 {
     for (int i = 0; i < 100; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100))
+        if (listening(port, 100))
             return true;
         QThread::msleep(50);
     }
