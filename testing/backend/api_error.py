@@ -26,17 +26,19 @@ class Params:
     def has(self, name):
         return name in self._fields
 
+    def _present(self, name, default):
+        """Whether the field was sent; a missing field without a default is a -400 answer."""
+        if name in self._fields:
+            return True
+        if default is None:
+            raise ApiError(-400, f"缺少參數: {name}")
+        return False
+
     def text(self, name, default=None):
-        if name not in self._fields:
-            if default is None:
-                raise ApiError(-400, f"缺少參數: {name}")
-            return default
-        return self._fields[name]
+        return self._fields[name] if self._present(name, default) else default
 
     def int(self, name, default=None):
-        if name not in self._fields:
-            if default is None:
-                raise ApiError(-400, f"缺少參數: {name}")
+        if not self._present(name, default):
             return default
         value = self._fields[name].strip()
         try:
@@ -48,9 +50,7 @@ class Params:
         return number
 
     def bool(self, name, default=None):
-        if name not in self._fields:
-            if default is None:
-                raise ApiError(-400, f"缺少參數: {name}")
+        if not self._present(name, default):
             return default
         value = self._fields[name].strip().lower()
         if value in ("1", "true"):

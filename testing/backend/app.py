@@ -18,7 +18,7 @@ import methods_orders  # noqa: F401
 import methods_tickets  # noqa: F401
 import methods_users  # noqa: F401
 import png_images
-from api_error import ApiError, Params
+from api_error import ApiError, Params, bad_param
 from doh import DohZone
 from echo_server import EchoDelays
 from faults import Faults
@@ -243,7 +243,7 @@ class BackendApp:
     def _download(request):
         size = request.query.get("bytes", "")
         if not size.isdigit() or not 0 < int(size) <= MAX_DOWNLOAD:
-            raise ApiError(-400, "參數錯誤: bytes", 400)
+            raise bad_param("bytes")
         return Response(200, content_type="application/octet-stream", zeros=int(size))
 
     def _pay_page(self, request, trade_no):

@@ -1,6 +1,6 @@
 """Module tickets: support tickets with replies (support's replies arrive through the control endpoint)."""
 
-from api_error import ApiError
+from api_error import ApiError, bad_param
 from rpc_registry import rpc
 
 MAX_OPEN_TICKETS = 5
@@ -11,7 +11,7 @@ TITLE_MAX, CONTENT_MAX = 100, 2000
 def _text(call, name, limit):
     value = call.params.text(name).strip()
     if not value or len(value) > limit:
-        raise ApiError(-400, f"參數錯誤: {name}")
+        raise bad_param(name)
     return value
 
 
@@ -34,7 +34,7 @@ def tickets_detail(call):
 def create(call):
     type_ = call.params.int("type")
     if type_ not in (0, 1, 2, 3):
-        raise ApiError(-400, "參數錯誤: type")
+        raise bad_param("type")
     title, content = _text(call, "title", TITLE_MAX), _text(call, "content", CONTENT_MAX)
     waiting = [t for t in call.store.tickets[call.user.id] if t["state"] == 0]
     if len(waiting) >= MAX_OPEN_TICKETS:

@@ -5,7 +5,7 @@ import logging
 import re
 
 import demo_data
-from api_error import ApiError
+from api_error import ApiError, bad_param
 from rpc_registry import rpc
 from store import iso_utc
 
@@ -24,7 +24,7 @@ def _email(call):
 def _code_type(call):
     type_ = call.params.int("type")
     if type_ not in (0, 1, 2, 3):
-        raise ApiError(-400, "參數錯誤: type")
+        raise bad_param("type")
     return type_
 
 
@@ -53,7 +53,7 @@ def _session(call, user):
 def udid(call):
     fingerprint = call.params.text("fingerprint").strip()
     if not fingerprint:
-        raise ApiError(-400, "參數錯誤: fingerprint")
+        raise bad_param("fingerprint")
     known = call.store.udids
     if fingerprint not in known:
         known[fingerprint] = hashlib.sha1(b"kivo-udid:" + fingerprint.encode()).hexdigest()
