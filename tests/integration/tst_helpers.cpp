@@ -6,6 +6,7 @@
 #include "platform/tool_output.h"
 #include "proxy/profile.h"
 #include "loopback_ports.h"
+#include "system_proxy_sandbox.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,7 +55,7 @@ class TestHelpers : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
+    SystemProxySandbox m_sandbox;
     ProcessRunner m_runner;
     Shell m_shell{m_runner};
     HelperCommands m_helpers{ProxyFolder(kProxyDir)};
@@ -70,10 +71,7 @@ class TestHelpers : public QObject
 private slots:
     void initTestCase()
     {
-        // The file store, never a real desktop's settings.
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_sandbox.enter();
         QVERIFY(QFile::exists(kProxyDir + "/sysproxy"));
         QVERIFY(QFile::exists(kProxyDir + "/kv-ss-local"));
     }
@@ -160,7 +158,7 @@ private slots:
         QVERIFY(ToolOutput::listensOn(QCoro::waitFor(tools.tcpTable()), socksPort));
 
         // The password is in no process listing and its configuration file is gone.
-        QTRY_VERIFY(QDir(m_runtime.path()).entryList({"kv-ss-local-*"}, QDir::Files).isEmpty());
+        QTRY_VERIFY(QDir(m_sandbox.path()).entryList({"kv-ss-local-*"}, QDir::Files).isEmpty());
         QProcess ps;
         ps.start("/bin/ps", {"-eo", "args"});
         ps.waitForFinished(3000);

@@ -4,6 +4,7 @@
 #include "origin_server.h"
 #include "recording_messenger.h"
 #include "loopback_ports.h"
+#include "system_proxy_sandbox.h"
 
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
@@ -77,7 +78,7 @@ class TestHttpProxyEndToEnd : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_runtime;
+    SystemProxySandbox m_sandbox;
     QTemporaryDir m_work;
     std::unique_ptr<QProcess> m_ssServer;
     int m_serverPort = 0;
@@ -133,10 +134,7 @@ class TestHttpProxyEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        // sysproxy keeps its state in a file of this directory, never in a desktop's settings.
-        qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-        qunsetenv("XDG_CURRENT_DESKTOP");
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_sandbox.enter();
         QVERIFY(QFile::exists(kProxyDir + "/sysproxy"));
         QVERIFY(QFile::exists(kProxyDir + "/kv-ss-local"));
 

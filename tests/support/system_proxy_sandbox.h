@@ -13,6 +13,7 @@ class SystemProxySandbox
 public:
     // Points the process at the private directory, with no desktop or session bus to reach.
     void enter();
+    QString path() const { return m_runtime.path(); }
     // What curl receives for url through the VPN's local HTTP proxy; empty when nothing came.
     static QByteArray fetchThroughProxy(const VpnService &vpn, const QString &url);
 
