@@ -1,6 +1,7 @@
 #include "util/aes.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
 #include <openssl/evp.h>
 #include <memory>
 
@@ -71,5 +72,11 @@ std::optional<QString> KivoAES::decrypt(const QString &base64) const
         if (static_cast<unsigned char>(plain->at(i)) != pad)
             return std::nullopt;
     }
-    return QString::fromUtf8(plain->left(plain->size() - pad));
+    // Only UTF-8 text is ever encrypted: anything else is a value written with another key or
+    // garbled, which passed the padding check by chance.
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(plain->left(plain->size() - pad));
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }

@@ -50,6 +50,12 @@ private slots:
         QTest::newRow("ragged length") << QString::fromLatin1(QByteArray(40, 'a').toBase64());
         // Decrypts to bytes whose last one is not valid padding.
         QTest::newRow("bad padding") << QString::fromLatin1(QByteArray(32, 'a').toBase64());
+        // Valid padding, but the first byte flipped from 'a' to 0xFF, which UTF-8 never uses:
+        // what a value written with another key decrypts to now and then.
+        QByteArray garbled = QByteArray::fromBase64(
+            aes.encryptWithIv(QString(15, u'a'), QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"))->toLatin1());
+        garbled[16] = char(garbled[16] ^ ('a' ^ 0xFF));
+        QTest::newRow("not UTF-8 text") << QString::fromLatin1(garbled.toBase64());
     }
     void rejectsBadInput()
     {

@@ -44,7 +44,9 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::newRow("not base64") << "%%%not base64%%%";
         QTest::newRow("shorter than an IV") << QString::fromLatin1(QByteArray("short").toBase64());
-        QTest::newRow("other key") << *KivoAES(BuildConfig::settingsAesKey).encrypt("http://x");
+        // A fixed IV, so that the row is the same every run (garbage passes the checks only by rare chance).
+        QTest::newRow("other key") << *KivoAES(BuildConfig::settingsAesKey)
+                                           .encryptWithIv("http://x", QByteArray::fromHex("0f0e0d0c0b0a09080706050403020100"));
     }
     void unreadableEntryReadsAsAbsent()
     {
