@@ -1,6 +1,8 @@
 // kivo_screenshot SCENE OUT.png [--dark] [--size WxH] [--delay MS]
 // Opens the real main window, adds the scene (tests/qml/scenes/SCENE.qml) over it, waits and
 // saves the window's image. Run under Xvfb with the xcb platform for true rendering.
+// Animations run on a clock of our own that moves in whole frames, and the image is taken when
+// that clock reaches the delay, so that two runs of one scene give the same pixels.
 #include "app/app_services.h"
 #include "app/kivo_app.h"
 #include "app/service_registry.h"
@@ -8,18 +10,41 @@
 #include "platform/url_launcher.h"
 #include "test_ops.h"
 
+#include <QAnimationDriver>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml>
 
+namespace {
+// Animation time that moves only when step() is called.
+class SteppedAnimationDriver : public QAnimationDriver
+{
+public:
+    static constexpr int kFrameMs = 16;
+    void step()
+    {
+        m_elapsed += kFrameMs;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
+    QGuiApplication::styleHints()->setCursorFlashTime(0); // a blinking caret is in or out by chance
+    SteppedAnimationDriver clock;
+    clock.install(); // before the first window, whose render loop would install its own
     const QStringList args = app.arguments();
     if (args.size() < 3) {
         qCritical("usage: kivo_screenshot SCENE OUT.png [--dark] [--size WxH] [--delay MS]");
@@ -65,10 +90,17 @@ int main(int argc, char *argv[])
         item->setSize(window->contentItem()->size());
     }
 
-    QTimer::singleShot(delay, &app, [&] {
+    QTimer frames;
+    frames.setInterval(SteppedAnimationDriver::kFrameMs);
+    QObject::connect(&frames, &QTimer::timeout, &app, [&] {
+        clock.step();
+        if (clock.elapsed() < delay)
+            return;
+        frames.stop();
         const bool saved = window->grabWindow().save(out);
         QGuiApplication::exit(saved ? 0 : 1);
     });
+    frames.start();
     const int code = QGuiApplication::exec();
     delete sceneObject;
     return code;
