@@ -10,8 +10,9 @@ import "widget"
 Page {
     id: page
     objectName: "connectPage"
-    property var controller: Registry.get("ConnectController")
-    property var home: Registry.get("HomeController")
+    required property ConnectController controller
+    required property HomeController home
+    required property WebsiteNavigator navigator
     readonly property bool pending: controller ? controller.pending : false
     readonly property bool websiteShown: controller !== null && controller.websiteSwitch
                                          && home !== null && home.websiteEnabled === true
@@ -127,6 +128,7 @@ Page {
         contentItem: WebsitePage {
             id: sheetPage
             connect: page.controller
+            navigator: page.navigator
             onCloseRequested: websiteSheet.close()
         }
     }

@@ -8,7 +8,10 @@ import "../widget"
 RoutePage {
     id: page
     objectName: "homePage"
-    readonly property var controller: Registry.get("HomeController")
+    required property HomeController controller
+    required property ConnectController connect
+    required property MainController main
+    required property WebsiteNavigator navigator
     readonly property bool drawerOpen: controller ? controller.drawerOpen : false
 
     MenuPage {
@@ -29,12 +32,13 @@ RoutePage {
         clip: true
         Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
 
-        Loader {
+        ConnectPage {
             id: connectScreen
             objectName: "connectScreen"
             anchors.fill: parent
-            source: "qrc:/qml/pages/ConnectPage.qml"
-            onStatusChanged: if (status === Loader.Error) source = ""
+            controller: page.connect
+            home: page.controller
+            navigator: page.navigator
         }
         // While the menu is open a tap on the connect screen only closes the menu.
         MouseArea {
@@ -48,10 +52,9 @@ RoutePage {
     Connections {
         target: page.Window.window
         function onClosing(close) {
-            const main = Registry.get("MainController")
-            if (main) {
+            if (page.main) {
                 close.accepted = false
-                main.requestClose()
+                page.main.requestClose()
             }
         }
     }

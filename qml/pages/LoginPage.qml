@@ -7,7 +7,7 @@ import "../widget"
 FormPage {
     id: page
     objectName: "loginPage"
-    readonly property var controller: Registry.get("LoginController")
+    required property LoginController controller
     property string account: ""
     property string password: ""
 

@@ -9,10 +9,8 @@ import "../widget"
 Rectangle {
     id: menu
     objectName: "menuPage"
-    property var controller: null
-    readonly property var users: Registry.get("UserService")
-    readonly property var appInfo: Registry.get("AppInfo")
-    readonly property bool hasPassword: users ? users.passwordSet : false
+    required property HomeController controller
+    readonly property bool hasPassword: controller ? controller.passwordSet : false
     color: Theme.primary
 
     function close() { if (controller) controller.drawerOpen = false }
@@ -42,7 +40,7 @@ Rectangle {
                 CopyableText {
                     objectName: "menuUsername"
                     Layout.fillWidth: true
-                    text: menu.users ? menu.users.username : ""
+                    text: menu.controller ? menu.controller.username : ""
                     elide: Text.ElideRight
                     font.pixelSize: 18
                     font.weight: Font.Medium
@@ -51,7 +49,7 @@ Rectangle {
                 Label {
                     objectName: "menuEmail"
                     Layout.fillWidth: true
-                    text: menu.users && menu.users.email.length > 0 ? menu.users.email : "未綁定電郵"
+                    text: menu.controller && menu.controller.email.length > 0 ? menu.controller.email : "未綁定電郵"
                     elide: Text.ElideRight
                     font.pixelSize: 12
                     color: Theme.onPrimary
@@ -128,7 +126,7 @@ Rectangle {
             Item { Layout.fillWidth: true }
             Label {
                 objectName: "menuVersion"
-                text: "v" + (menu.appInfo ? menu.appInfo.version : "")
+                text: "v" + (menu.controller ? menu.controller.version : "")
                 font.pixelSize: 12
                 color: Theme.onPrimary
                 opacity: 0.8

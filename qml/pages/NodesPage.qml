@@ -4,13 +4,14 @@ import QtQuick.Layouts
 import Kivo
 import "../widget"
 import "widget"
+import "node_scroll.js" as NodeScroll
 
 // The node list, one tab per group, with the node in use outlined and each node's latency.
 RoutePage {
     id: page
     objectName: "nodesPage"
     title: "線路"
-    property var controller: Registry.get("NodesController")
+    required property NodesController controller
     readonly property var names: controller ? controller.groupNames : []
     readonly property bool hasGroups: names.length > 0
 
@@ -56,6 +57,7 @@ RoutePage {
         target: page.controller
         function onGroupsChanged() { Qt.callLater(page.placeOpeningTab) }
     }
+    Component.onCompleted: if (page.hasGroups) Qt.callLater(page.placeOpeningTab)
 
     LoaderView {
         anchors.fill: parent
@@ -97,8 +99,12 @@ RoutePage {
                         return
                     placed = true
                     const k = page.controller.positionInGroup(index)
-                    if (k > 0)
-                        contentY = -topMargin + page.controller.initialScroll(height, k, nodes.length)
+                    if (k <= 0)
+                        return
+                    forceLayout() // the rows exist from here on, so their height is known
+                    const row = itemAtIndex(0)
+                    if (row)
+                        contentY = -topMargin + NodeScroll.initialOffset(height, k, nodes.length, row.height)
                 }
                 onHeightChanged: placeNodeInUse()
                 Component.onCompleted: placeNodeInUse()

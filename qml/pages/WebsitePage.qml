@@ -8,8 +8,8 @@ import "widget"
 // The website sheet: a close button over a grid of four sites a row.
 Item {
     id: sheet
-    property var connect: null
-    readonly property var navigator: Registry.get("WebsiteNavigator")
+    required property ConnectController connect
+    required property WebsiteNavigator navigator
     signal closeRequested()
     implicitHeight: 56 + grid.contentHeight + 24
 

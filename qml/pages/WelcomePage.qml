@@ -8,7 +8,7 @@ import "../widget"
 RoutePage {
     id: page
     objectName: "welcomePage"
-    readonly property var controller: Registry.get("WelcomeController")
+    required property WelcomeController controller
 
     ColumnLayout {
         anchors.fill: parent

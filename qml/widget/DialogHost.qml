@@ -4,6 +4,7 @@ import Kivo
 // Shows the dialog routes of the router as popups over the window.
 Item {
     id: host
+    objectName: "dialogHost"
     property var popups: ({})
 
     Connections {

@@ -8,13 +8,11 @@
 #include "app/loader.h"
 #include "app/loading_dialog.h"
 #include "app/notice_messenger.h"
-#include "app/pending_value.h"
-#include "app/ping_text_state.h"
+#include "app/qml_singletons.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "app/startup_controller.h"
-#include "app/swiper_controller.h"
 #include "app/theme.h"
 #include "platform/url_launcher.h"
 #include "services/session_service.h"
@@ -29,7 +27,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
-#include <QtQml>
 #include <QCoroQml>
 
 KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launcher, QObject *parent)
@@ -46,6 +43,8 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     Loader::setMessenger(m_messenger);
     wireApi(registry, *m_router, *m_messenger);
     m_startup = new StartupController(*m_router, startupSources(registry), StartupController::kPause, this);
+    m_clipboard = new Clipboard(this);
+    m_images = new ImageUrls(this);
 }
 
 KivoApp::~KivoApp() = default;
@@ -92,16 +91,15 @@ void KivoApp::prepareApplication()
 
 bool KivoApp::load(QQmlApplicationEngine &engine)
 {
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Router", m_router);
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Theme", m_theme);
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Links", m_links);
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Registry", &m_registry);
-    registerWidgetTypes();
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Messenger", m_messenger);
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "AppAlertDialog", m_alerts);
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Startup", m_startup);
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", new Clipboard(this));
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "ImageUrls", new ImageUrls(this));
+    RouterSingleton::provide(m_router);
+    ThemeSingleton::provide(m_theme);
+    LinksSingleton::provide(m_links);
+    MessengerSingleton::provide(m_messenger);
+    AlertsSingleton::provide(m_alerts);
+    StartupSingleton::provide(m_startup);
+    ClipboardSingleton::provide(m_clipboard);
+    ImageUrlsSingleton::provide(m_images);
+    registerQmlTypes();
     static ImageCacheFactory imageCache; // outlives every engine
     engine.setNetworkAccessManagerFactory(&imageCache);
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
@@ -111,11 +109,11 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     return true;
 }
 
-void KivoApp::registerWidgetTypes()
+void KivoApp::registerQmlTypes()
 {
+    // The Kivo module registers itself when first imported; naming its registration here keeps
+    // the linker from dropping it out of the static library.
+    static const auto kivoModule = &qml_register_types_Kivo;
+    Q_UNUSED(kivoModule);
     QCoro::Qml::registerTypes();
-    qmlRegisterUncreatableType<PendingValue>("Kivo", 1, 0, "PendingValue", QStringLiteral("made by controllers"));
-    qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
-    qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
-    qmlRegisterType<PingTextState>("Kivo", 1, 0, "PingTextState");
 }

@@ -4,9 +4,14 @@
 #include <QObject>
 #include <memory>
 
+// The registration function that the Kivo module's generated type registration defines.
+void qml_register_types_Kivo();
+
 class QQmlApplicationEngine;
 class Router;
 class AppAlertDialog;
+class Clipboard;
+class ImageUrls;
 class NoticeMessenger;
 class ServiceRegistry;
 class Theme;
@@ -23,12 +28,13 @@ public:
 
     // Sets the process-wide look (font, locale); call before any window exists.
     static void prepareApplication();
-    // The QML types of the common widgets (also used by the QML tests).
-    static void registerWidgetTypes();
+    // Makes the Kivo QML module and QCoro's types available (also used by the QML tests).
+    static void registerQmlTypes();
     // Where the start-up screen reads the client identity and the session.
     static StartupController::Sources startupSources(ServiceRegistry &registry);
 
-    // Loads the main window and opens the initial route. Returns false when QML failed to load.
+    // Hands the QML singletons over, loads the main window and opens the initial route. Returns
+    // false when QML failed to load.
     bool load(QQmlApplicationEngine &engine);
 
     Router &router() { return *m_router; }
@@ -44,4 +50,6 @@ private:
     NoticeMessenger *m_messenger;
     AppAlertDialog *m_alerts;
     StartupController *m_startup;
+    Clipboard *m_clipboard;
+    ImageUrls *m_images;
 };

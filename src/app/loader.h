@@ -1,11 +1,13 @@
 #pragma once
+#include "app/pending_value.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class Messenger;
-#include "app/pending_value.h"
 
 // The state behind the loader view: busy while the operation runs, the content when it gave a
 // value, otherwise an error text. Failures never escape: a network failure also raises the
@@ -14,6 +16,7 @@ class Messenger;
 class Loader : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(LoaderState)
     Q_PROPERTY(PendingValue *operation READ operation WRITE setOperation NOTIFY operationChanged)
     Q_PROPERTY(QVariant initialValue READ initialValue WRITE setInitialValue NOTIFY stateChanged)
     Q_PROPERTY(Status status READ status NOTIFY stateChanged)

@@ -7,12 +7,15 @@
 #include <QCoroTask>
 #include <exception>
 #include <optional>
+#include <QtQml/qqmlregistration.h>
 
 // The observable state of one asynchronous operation: running, then a value, no value, or a
 // failure. Screens bind to it (through the loader view); controllers create it from a task.
 class PendingValue : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by controllers")
     Q_PROPERTY(bool finished READ finished NOTIFY changed)
     Q_PROPERTY(bool hasValue READ hasValue NOTIFY changed)
     Q_PROPERTY(QVariant value READ value NOTIFY changed)

@@ -5,6 +5,7 @@
 #include <QQmlParserStatus>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 class PingService;
 
@@ -14,6 +15,7 @@ class PingService;
 class PingTextState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY nodeChanged)
     Q_PROPERTY(int port READ port WRITE setPort NOTIFY nodeChanged)

@@ -9,9 +9,13 @@ class ServiceRegistry;
 // What a route shows and which controllers its binding registers.
 struct RouteDef
 {
+    // Registers the route's controllers (route-bound ones under routeUid, the route instance) and
+    // answers what the page is created with: its controllers, by property name.
+    using Bind = std::function<QVariantMap(ServiceRegistry &, int routeUid, const QVariantMap &params,
+                                           const QVariantMap &args)>;
+
     QString page; // QML file name (without .qml) under qml/pages
-    // Registers the route's controllers; routeUid binds route-bound ones to this route instance.
-    std::function<void(ServiceRegistry &, int routeUid, const QVariantMap &params, const QVariantMap &args)> bind;
+    Bind bind;
     // The route cannot be shown without in-memory arguments (so a link cannot open it).
     bool needsArguments = false;
 };

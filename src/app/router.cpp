@@ -14,27 +14,22 @@ QUrl Router::pageUrl(const QString &page)
     return QUrl(QStringLiteral("qrc:/qml/pages/%1.qml").arg(page));
 }
 
-RouteEntry Router::makeEntry(const QString &name, const QVariantMap &params, const QVariantMap &args)
+std::pair<RouteEntry, QVariantMap> Router::makeEntry(const QString &name, const QVariantMap &params,
+                                                    const QVariantMap &args)
 {
     const RouteDef &def = m_lookup(name);
     RouteEntry entry{m_nextUid++, name, def.page, params, args};
-    if (def.bind)
-        def.bind(m_registry, entry.uid, params, args);
-    return entry;
-}
-
-QVariantMap Router::pageProperties(const RouteEntry &entry)
-{
-    return {{QStringLiteral("routeName"), entry.name},
-            {QStringLiteral("params"), entry.params},
-            {QStringLiteral("args"), entry.args}};
+    QVariantMap properties = def.bind ? def.bind(m_registry, entry.uid, params, args) : QVariantMap();
+    properties.insert({{QStringLiteral("routeName"), name}, {QStringLiteral("params"), params}, {QStringLiteral("args"), args}});
+    return {entry, properties};
 }
 
 void Router::push(const QString &name, const QVariantMap &params, const QVariantMap &args)
 {
     qCDebug(lcRouter) << "push" << name << params;
-    m_stack.append(makeEntry(name, params, args));
-    emit pushed(pageUrl(m_stack.last().page), pageProperties(m_stack.last()));
+    auto [entry, properties] = makeEntry(name, params, args);
+    m_stack.append(entry);
+    emit pushed(pageUrl(entry.page), properties);
     emit stackChanged();
 }
 
@@ -49,8 +44,9 @@ void Router::replaceAll(const QString &name, const QVariantMap &params, const QV
     // The old routes leave before the new binding runs, so a controller type can be created afresh.
     for (auto it = old.crbegin(); it != old.crend(); ++it)
         m_registry.removeRouteBound(it->uid);
-    m_stack.append(makeEntry(name, params, args));
-    emit replacedAll(pageUrl(m_stack.last().page), pageProperties(m_stack.last()));
+    auto [entry, properties] = makeEntry(name, params, args);
+    m_stack.append(entry);
+    emit replacedAll(pageUrl(entry.page), properties);
     emit stackChanged();
 }
 

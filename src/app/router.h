@@ -67,8 +67,9 @@ signals:
     void stackChanged();
 
 private:
-    RouteEntry makeEntry(const QString &name, const QVariantMap &params, const QVariantMap &args);
-    static QVariantMap pageProperties(const RouteEntry &entry);
+    // The entry and what its page is created with (route name, parameters, arguments and the
+    // controllers the binding made).
+    std::pair<RouteEntry, QVariantMap> makeEntry(const QString &name, const QVariantMap &params, const QVariantMap &args);
     void dropTop(int count);
 
     ServiceRegistry &m_registry;

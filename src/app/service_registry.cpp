@@ -3,41 +3,49 @@
 #include "app/lifecycle.h"
 #include "util/logger.h"
 
+#include <QJSEngine>
+
 ServiceRegistry &ServiceRegistry::instance()
 {
     static ServiceRegistry registry;
     return registry;
 }
 
-QObject *ServiceRegistry::find(const QByteArray &className) const
+qsizetype ServiceRegistry::indexOf(const QByteArray &type, int routeUid) const
 {
-    for (const Entry &e : m_entries) {
-        if (e.type == className)
-            return e.object;
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].type == type && m_entries[i].routeUid == routeUid)
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+QObject *ServiceRegistry::find(const QByteArray &className, int routeUid) const
+{
+    const qsizetype i = indexOf(className, routeUid);
+    return i < 0 ? nullptr : m_entries[i].object;
 }
 
 void ServiceRegistry::insert(const QByteArray &type, QObject *obj, int routeUid)
 {
     if (!obj) // a factory that could not build its object (a service it needs is missing)
         return;
-    remove(type);
+    // Only the registry deletes what it holds: a script engine that sees the object must never
+    // collect it.
+    QJSEngine::setObjectOwnership(obj, QJSEngine::CppOwnership);
+    remove(type, routeUid);
     m_entries.append({type, obj, routeUid});
     if (auto *hooks = dynamic_cast<Lifecycle *>(obj))
         hooks->onInit();
 }
 
-bool ServiceRegistry::remove(const QByteArray &className)
+bool ServiceRegistry::remove(const QByteArray &className, int routeUid)
 {
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].type == className) {
-            const Entry entry = m_entries.takeAt(i);
-            close(entry);
-            return true;
-        }
-    }
-    return false;
+    const qsizetype i = indexOf(className, routeUid);
+    if (i < 0)
+        return false;
+    close(m_entries.takeAt(i));
+    return true;
 }
 
 void ServiceRegistry::removeRouteBound(int routeUid)

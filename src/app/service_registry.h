@@ -6,8 +6,9 @@
 #include <optional>
 #include <tuple>
 
-// The process-wide registry: at most one instance per type, looked up by type (or, from QML,
-// by class name). Entries are permanent or bound to the route instance whose binding made them.
+// The process-wide registry, looked up by type. Permanent entries are one per type; entries
+// bound to a route instance (by its uid) are one per type and route instance, so that two
+// screens of one kind on the stack each keep their own.
 class ServiceRegistry : public QObject
 {
     Q_OBJECT
@@ -16,36 +17,37 @@ public:
 
     static constexpr int kPermanent = 0;
 
-    // Registers obj (taking ownership), replacing and closing an earlier instance of its type.
-    // Runs obj's onInit hook at once. A null obj registers nothing.
+    // Registers obj (taking ownership), replacing and closing an earlier instance of its type
+    // under the same binding. Runs obj's onInit hook at once. A null obj registers nothing.
     template <class T> T *put(T *obj, int routeUid = kPermanent)
     {
         insert(T::staticMetaObject.className(), obj, routeUid);
         return obj;
     }
 
-    // Returns the registered instance of T, creating it with make() when there is none.
+    // Returns the instance of T under that binding, creating it with make() when there is none.
     template <class T, class Make> T *ensure(Make make, int routeUid = kPermanent)
     {
-        if (T *existing = find<T>())
+        if (T *existing = find<T>(routeUid))
             return existing;
         return put<T>(make(), routeUid);
     }
 
-    template <class T> T *find() const { return qobject_cast<T *>(find(T::staticMetaObject.className())); }
-    // The registered instances of all of Ts; none when any of them is missing.
+    template <class T> T *find(int routeUid = kPermanent) const
+    {
+        return qobject_cast<T *>(find(T::staticMetaObject.className(), routeUid));
+    }
+    // The registered permanent instances of all of Ts; none when any of them is missing.
     template <class... Ts> std::optional<std::tuple<Ts &...>> findAll() const { return all(find<Ts>()...); }
-    template <class T> bool remove() { return remove(T::staticMetaObject.className()); }
+    template <class T> bool remove(int routeUid = kPermanent) { return remove(T::staticMetaObject.className(), routeUid); }
 
-    QObject *find(const QByteArray &className) const;
-    bool remove(const QByteArray &className);
+    QObject *find(const QByteArray &className, int routeUid = kPermanent) const;
+    bool remove(const QByteArray &className, int routeUid = kPermanent);
 
-    // Deletes the entries made by the binding of the given route instance.
+    // Deletes the entries bound to the given route instance.
     void removeRouteBound(int routeUid);
     // Deletes everything, last registered first (used at exit and by tests).
     void clear();
-
-    Q_INVOKABLE QObject *get(const QString &className) const { return find(className.toLatin1()); }
 
 private:
     template <class... Ts> static std::optional<std::tuple<Ts &...>> all(Ts *...found)
@@ -61,6 +63,7 @@ private:
         QObject *object;
         int routeUid;
     };
+    qsizetype indexOf(const QByteArray &type, int routeUid) const;
     void insert(const QByteArray &type, QObject *obj, int routeUid);
     void close(const Entry &entry);
 

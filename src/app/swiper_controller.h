@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 // Paging and auto-play of a carousel. With looping, pages carry a virtual number starting at
 // kVirtualStart so that the view can page endlessly both ways; index is the real page.
@@ -8,6 +9,7 @@
 class SwiperController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int count READ count WRITE setCount NOTIFY configChanged)
     Q_PROPERTY(bool loop READ loop WRITE setLoop NOTIFY configChanged)
     Q_PROPERTY(int interval READ interval WRITE setInterval NOTIFY configChanged)

@@ -5,6 +5,7 @@
 #include <QVariantList>
 #include <chrono>
 #include <functional>
+#include <QtQml/qqmlregistration.h>
 
 // The banners of one carousel: fetched when made and again every refresh interval while it
 // lives (it lives as long as the carousel view that owns it). A fetched list equal to the
@@ -12,6 +13,8 @@
 class BannerFeed : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the connect controller")
     Q_PROPERTY(QVariantList banners READ banners NOTIFY bannersReplaced)
     Q_PROPERTY(bool refreshing READ refreshing CONSTANT)
 public:

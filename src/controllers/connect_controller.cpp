@@ -1,23 +1,19 @@
 #include "controllers/connect_controller.h"
 
 #include "app/app_alert_dialog.h"
-#include "app/notice_messenger.h"
+#include "util/messenger.h"
 #include "app/pending_value.h"
 #include "app/router.h"
-#include "app/service_registry.h"
 #include "controllers/banner_feed.h"
-#include "controllers/controller_rpc.h"
 #include "controllers/plan_summary.h"
 #include "rpc/node_proxy.h"
 #include "rpc/system_proxy.h"
 #include "services/node_service.h"
-#include "services/session_service.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
 #include "util/api.h"
-#include "util/app_info.h"
 #include "util/logger.h"
 #include "util/node.h"
 
@@ -28,13 +24,14 @@ namespace {
 constexpr qint64 kTrialPlan = 4;
 } // namespace
 
-ConnectController::ConnectController(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+ConnectController::ConnectController(const ControllerContext &context, Hooks hooks, QObject *parent)
+    : QObject(parent), m_context(context), m_hooks(std::move(hooks))
 {
-    m_notificationEnabled = m_deps.settings.getBool(SettingKeys::connNotification).value_or(true);
-    connect(&m_deps.vpn, &VpnService::stateChanged, this, &ConnectController::stateChanged);
-    connect(&m_deps.nodes, &NodeService::currentChanged, this, &ConnectController::nodeChanged);
-    connect(&m_deps.users, &UserService::plansChanged, this, &ConnectController::planChanged);
-    connect(&m_deps.settings, &SettingService::changed, this, [this](const QString &key) {
+    m_notificationEnabled = m_context.settings.getBool(SettingKeys::connNotification).value_or(true);
+    connect(&m_context.vpn, &VpnService::stateChanged, this, &ConnectController::stateChanged);
+    connect(&m_context.nodes, &NodeService::currentChanged, this, &ConnectController::nodeChanged);
+    connect(&m_context.users, &UserService::plansChanged, this, &ConnectController::planChanged);
+    connect(&m_context.settings, &SettingService::changed, this, [this](const QString &key) {
         if (key == SettingKeys::proxyMode || key == SettingKeys::wintunMode || key == SettingKeys::websiteNav)
             emit settingsChanged();
     });
@@ -44,34 +41,8 @@ ConnectController::ConnectController(Deps deps, QObject *parent) : QObject(paren
         if (shown == m_shownState)
             return;
         m_shownState = shown;
-        if (m_deps.trayConnected)
-            m_deps.trayConnected(shown == int(ProxyState::connected));
-    });
-}
-
-ConnectController *ConnectController::create(ServiceRegistry &registry)
-{
-    const auto found = registry.findAll<Api, NoticeMessenger, AppAlertDialog, AppInfo, SessionService,
-                                        SettingService, UserService, NodeService, VpnService>();
-    if (!found)
-        return nullptr;
-    auto &[api, messenger, alerts, appInfo, session, settings, users, nodes, vpn] = *found;
-    return new ConnectController({
-        .rpc = controllerRpc(appInfo, session),
-        .settings = settings,
-        .users = users,
-        .nodes = nodes,
-        .vpn = vpn,
-        .api = api,
-        .messenger = messenger,
-        .alerts = alerts,
-        .router = api.router(),
-        // The tray service is looked up at each change: it may come and go.
-        .trayConnected =
-            [&registry](bool connected) {
-                if (QObject *tray = registry.find(QByteArrayLiteral("SystemTrayService")))
-                    QMetaObject::invokeMethod(tray, "changeConnectColor", Q_ARG(bool, connected));
-            },
+        if (m_hooks.trayConnected)
+            m_hooks.trayConnected(shown == int(ProxyState::connected));
     });
 }
 
@@ -88,17 +59,17 @@ void ConnectController::onClose()
 
 int ConnectController::state() const
 {
-    return m_pending ? int(ProxyState::connecting) : m_deps.vpn.stateIndex();
+    return m_pending ? int(ProxyState::connecting) : m_context.vpn.stateIndex();
 }
 
 QVariant ConnectController::nodeValue() const
 {
-    return QVariant::fromValue(m_deps.nodes.current());
+    return QVariant::fromValue(m_context.nodes.current());
 }
 
 bool ConnectController::highSpeed() const
 {
-    const qint64 type = m_deps.nodes.current().type;
+    const qint64 type = m_context.nodes.current().type;
     return type == 2 || type == 3;
 }
 
@@ -112,20 +83,20 @@ QVariantList ConnectController::websitesList() const
 
 QString ConnectController::modeLabel() const
 {
-    if (m_deps.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1)
+    if (m_context.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1)
         return QStringLiteral("透明代理");
-    return m_deps.settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? QStringLiteral("智能代理")
+    return m_context.settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? QStringLiteral("智能代理")
                                                                             : QStringLiteral("全局代理");
 }
 
 bool ConnectController::websiteSwitch() const
 {
-    return m_deps.settings.getInt(SettingKeys::websiteNav).value_or(1) != 0;
+    return m_context.settings.getInt(SettingKeys::websiteNav).value_or(1) != 0;
 }
 
 std::optional<UserPlan> ConnectController::plan() const
 {
-    return m_deps.users.currentPlanWithCache();
+    return m_context.users.currentPlanWithCache();
 }
 
 double ConnectController::dataUsed() const
@@ -157,7 +128,7 @@ QVariantMap ConnectController::timeLeft() const
     const auto current = plan();
     if (!current)
         return {};
-    const PlanSummary::TimeLeft left = PlanSummary::timeLeft(*current, m_deps.now());
+    const PlanSummary::TimeLeft left = PlanSummary::timeLeft(*current, m_hooks.now());
     return {{QStringLiteral("caption"), left.caption}, {QStringLiteral("number"), left.number},
             {QStringLiteral("unit"), left.unit},       {QStringLiteral("elapsed"), left.elapsed},
             {QStringLiteral("live"), left.live}};
@@ -174,12 +145,12 @@ void ConnectController::updateData()
 
 qint64 ConnectController::storedNodeId() const
 {
-    return m_deps.settings.getInt(SettingKeys::nodeId).value_or(0);
+    return m_context.settings.getInt(SettingKeys::nodeId).value_or(0);
 }
 
 bool ConnectController::permitted(const std::optional<Node> &node) const
 {
-    return checkNodePermission(node, {m_deps.users, m_deps.alerts, m_deps.router});
+    return checkNodePermission(node, {m_context.users, m_context.alerts, m_context.router});
 }
 
 void ConnectController::setPending(bool pending)
@@ -195,27 +166,27 @@ QCoro::Task<Node> ConnectController::_ensureNode()
 {
     QPointer<ConnectController> self(this);
     const std::optional<UserPlan> current = plan();
-    if (m_deps.nodes.current().id == 0 || (storedNodeId() == 0 && (!current || current->type != kTrialPlan))) {
-        auto asking = NodeProxy(m_deps.rpc).recommended();
+    if (m_context.nodes.current().id == 0 || (storedNodeId() == 0 && (!current || current->type != kTrialPlan))) {
+        auto asking = NodeProxy(m_context.rpc).recommended();
         const std::optional<Node> recommended = co_await std::move(asking);
         if (!self)
             co_return Node::smartRoute();
-        m_deps.nodes.setCurrent(recommended);
+        m_context.nodes.setCurrent(recommended);
     }
-    co_return m_deps.nodes.current();
+    co_return m_context.nodes.current();
 }
 
 QCoro::Task<std::optional<UserPlan>> ConnectController::_ensurePlan()
 {
     QPointer<ConnectController> self(this);
-    const std::optional<UserPlan> current = m_deps.users.currentPlan();
+    const std::optional<UserPlan> current = m_context.users.currentPlan();
     if (!current || current->type == kTrialPlan) {
-        auto refreshing = m_deps.users.updatePlans();
+        auto refreshing = m_context.users.updatePlans();
         co_await std::move(refreshing);
         if (!self)
             co_return std::nullopt;
     }
-    co_return m_deps.users.currentPlan();
+    co_return m_context.users.currentPlan();
 }
 
 QCoro::Task<bool> ConnectController::switchVpn()
@@ -224,21 +195,21 @@ QCoro::Task<bool> ConnectController::switchVpn()
     // sequence nor tears down the connection being made.
     if (m_pending)
         co_return false;
-    if (m_deps.vpn.state() == ProxyState::disconnected) {
+    if (m_context.vpn.state() == ProxyState::disconnected) {
         auto connecting = _connect();
         co_return co_await std::move(connecting);
     }
-    auto stopping = m_deps.vpn.disconnect();
+    auto stopping = m_context.vpn.disconnect();
     co_return co_await std::move(stopping);
 }
 
 QCoro::Task<bool> ConnectController::updateNode(std::optional<Node> node)
 {
     QPointer<ConnectController> self(this);
-    const qint64 before = m_deps.nodes.current().id;
-    m_deps.nodes.setCurrent(node);
-    if (m_deps.nodes.current().id != before && m_deps.vpn.state() != ProxyState::disconnected) {
-        auto stopping = m_deps.vpn.disconnect();
+    const qint64 before = m_context.nodes.current().id;
+    m_context.nodes.setCurrent(node);
+    if (m_context.nodes.current().id != before && m_context.vpn.state() != ProxyState::disconnected) {
+        auto stopping = m_context.vpn.disconnect();
         co_await std::move(stopping);
         if (!self)
             co_return false;
@@ -250,7 +221,7 @@ QCoro::Task<bool> ConnectController::updateNode(std::optional<Node> node)
 
 QCoro::Task<bool> ConnectController::_connect()
 {
-    if (storedNodeId() != 0 && !permitted(m_deps.nodes.current()))
+    if (storedNodeId() != 0 && !permitted(m_context.nodes.current()))
         co_return false;
     QPointer<ConnectController> self(this);
     setPending(true);
@@ -272,14 +243,14 @@ QCoro::Task<bool> ConnectController::_connect()
 QCoro::Task<bool> ConnectController::runConnect()
 {
     QPointer<ConnectController> self(this);
-    Api &api = m_deps.api;
+    Api &api = m_context.api;
     const qint64 nodeId = storedNodeId();
 
     auto planning = api.requestGuard([this, &api] { return api.sessionGuard([this] { return _ensurePlan(); }); });
     co_await std::move(planning);
     if (!self)
         co_return false;
-    if (nodeId != 0 && !permitted(m_deps.nodes.current()))
+    if (nodeId != 0 && !permitted(m_context.nodes.current()))
         co_return false;
 
     auto resolving = api.requestGuard([this, &api] { return api.sessionGuard([this] { return _ensureNode(); }); });
@@ -289,23 +260,23 @@ QCoro::Task<bool> ConnectController::runConnect()
     if (!permitted(answered))
         co_return false;
     if (!answered) {
-        m_deps.messenger.show(kNoNodeText);
+        m_context.messenger.show(kNoNodeText);
         co_return false;
     }
-    const Node node = m_deps.nodes.current();
+    const Node node = m_context.nodes.current();
     if (node.id == 0) {
-        m_deps.messenger.show(kNoRecommendationText);
+        m_context.messenger.show(kNoRecommendationText);
         co_return false;
     }
 
     bool prepared = false;
     try {
-        auto preparing = m_deps.vpn.prepare();
+        auto preparing = m_context.vpn.prepare();
         prepared = co_await std::move(preparing);
     } catch (const std::exception &e) {
         qCWarning(lcApp) << "prepare failed:" << e.what();
         if (self)
-            m_deps.messenger.show(kPrepareFailedText);
+            m_context.messenger.show(kPrepareFailedText);
         co_return false;
     }
     if (!self || !prepared)
@@ -316,13 +287,13 @@ QCoro::Task<bool> ConnectController::runConnect()
     if (!self || !link)
         co_return false;
     if (link->isEmpty()) {
-        m_deps.messenger.show(kNoLinkText);
+        m_context.messenger.show(kNoLinkText);
         co_return false;
     }
 
     const ProxyMode mode =
-        m_deps.settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? ProxyMode::smart : ProxyMode::all;
-    auto connecting = m_deps.vpn.connect(*link, mode);
+        m_context.settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? ProxyMode::smart : ProxyMode::all;
+    auto connecting = m_context.vpn.connect(*link, mode);
     co_return co_await std::move(connecting);
 }
 
@@ -330,9 +301,9 @@ QCoro::Task<bool> ConnectController::runConnect()
 QCoro::Task<std::optional<QString>> ConnectController::acquireLink(Node node)
 {
     QPointer<ConnectController> self(this);
-    const KivoRpcContext &rpc = m_deps.rpc;
+    const KivoRpcContext &rpc = m_context.rpc;
     try {
-        auto acquiring = m_deps.api.sessionGuard([&rpc, node] { return NodeProxy(rpc).acquire(node); });
+        auto acquiring = m_context.api.sessionGuard([&rpc, node] { return NodeProxy(rpc).acquire(node); });
         const std::optional<NodeAccess> access = co_await std::move(acquiring);
         if (!access)
             co_return std::nullopt;
@@ -340,33 +311,33 @@ QCoro::Task<std::optional<QString>> ConnectController::acquireLink(Node node)
     } catch (const JrpcError &e) {
         if (self) {
             if (e.code() == -403)
-                m_deps.messenger.show(kForbiddenText);
+                m_context.messenger.show(kForbiddenText);
             else if (e.code() == -404)
-                m_deps.messenger.show(kUnavailableText);
+                m_context.messenger.show(kUnavailableText);
             else
-                m_deps.messenger.showServiceError();
+                m_context.messenger.showServiceError();
         }
     } catch (const NetworkError &) {
         if (self)
-            m_deps.messenger.showWithUrl();
+            m_context.messenger.showWithUrl();
     }
     co_return std::nullopt;
 }
 
 bool ConnectController::syncNotificationPermission(bool enabled)
 {
-    if (enabled && m_deps.requestNotifications)
-        enabled = m_deps.requestNotifications();
+    if (enabled && m_hooks.requestNotifications)
+        enabled = m_hooks.requestNotifications();
     m_notificationEnabled = enabled;
-    m_deps.settings.setBool(SettingKeys::connNotification, enabled);
+    m_context.settings.setBool(SettingKeys::connNotification, enabled);
     emit notificationEnabledChanged();
     return enabled;
 }
 
 void ConnectController::cancelLocalNotification()
 {
-    if (m_deps.cancelNotifications)
-        m_deps.cancelNotifications();
+    if (m_hooks.cancelNotifications)
+        m_hooks.cancelNotifications();
 }
 
 QCoro::Task<void> ConnectController::_updateWebsite()
@@ -374,7 +345,7 @@ QCoro::Task<void> ConnectController::_updateWebsite()
     QPointer<ConnectController> self(this);
     m_websites.clear();
     emit websitesChanged();
-    auto fetching = m_deps.api.requestGuard([&rpc = m_deps.rpc] { return SystemProxy(rpc).websites(); }, true);
+    auto fetching = m_context.api.requestGuard([&rpc = m_context.rpc] { return SystemProxy(rpc).websites(); }, true);
     const std::optional<QList<Website>> sites = co_await std::move(fetching);
     if (!self || !sites)
         co_return;
@@ -394,7 +365,7 @@ QCoro::QmlTask ConnectController::pickNode(const QVariant &node)
 
 BannerFeed *ConnectController::bannerFeed(QObject *owner)
 {
-    const KivoRpcContext &rpc = m_deps.rpc;
+    const KivoRpcContext &rpc = m_context.rpc;
     auto *feed = new BannerFeed([&rpc] { return SystemProxy(rpc).ads(); }, BannerFeed::kRefreshInterval, owner);
     // Its owner deletes it, never the script engine.
     QQmlEngine::setObjectOwnership(feed, QQmlEngine::CppOwnership);

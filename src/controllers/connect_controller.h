@@ -2,6 +2,7 @@
 #include "app/lifecycle.h"
 // Complete, so that QML sees the banner feed it is handed as an object.
 #include "controllers/banner_feed.h"
+#include "controllers/controller_context.h"
 #include "models/node.h"
 #include "models/user_plan.h"
 #include "models/website.h"
@@ -16,24 +17,17 @@
 #include <QCoroQmlTask>
 #include <functional>
 #include <optional>
+#include <QtQml/qqmlregistration.h>
 
-class Api;
-class AppAlertDialog;
-class Messenger;
-class NodeService;
 class PendingValue;
-class Router;
-class ServiceRegistry;
-class SettingService;
-class UserService;
-class VpnService;
-struct KivoRpcContext;
 
 // Behind the connect screen: which node to show, the connect sequence that ties the plan, the
 // node choice, the node's link and the VPN together, the website entries and the plan rings.
 class ConnectController : public QObject, public Lifecycle
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
     Q_PROPERTY(PendingValue *future READ future NOTIFY futureChanged)
     Q_PROPERTY(bool pending READ pending NOTIFY pendingChanged)
     Q_PROPERTY(int state READ state NOTIFY stateChanged)
@@ -56,17 +50,8 @@ public:
     static inline const QString kUnavailableText = QStringLiteral("線路不可用，請切換至其他線路");
     static inline const QString kNoLinkText = QStringLiteral("無法連線，請稍候再試");
 
-    struct Deps
+    struct Hooks
     {
-        const KivoRpcContext &rpc;
-        SettingService &settings;
-        UserService &users;
-        NodeService &nodes;
-        VpnService &vpn;
-        Api &api;
-        Messenger &messenger;
-        AppAlertDialog &alerts;
-        Router &router;
         // The tray icon's connected look; absent while there is no tray.
         std::function<void(bool connected)> trayConnected;
         // Asks the system to allow notifications; absent: they are always allowed here.
@@ -75,9 +60,7 @@ public:
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
-    explicit ConnectController(Deps deps, QObject *parent = nullptr);
-    // Built from the registered services (the tray is looked up when the state changes).
-    static ConnectController *create(ServiceRegistry &registry);
+    ConnectController(const ControllerContext &context, Hooks hooks, QObject *parent = nullptr);
 
     void onInit() override;
     void onClose() override;
@@ -137,7 +120,8 @@ private:
     QCoro::Task<bool> runConnect();
     QCoro::Task<std::optional<QString>> acquireLink(Node node);
 
-    Deps m_deps;
+    const ControllerContext m_context;
+    Hooks m_hooks;
     PendingValue *m_future = nullptr;
     bool m_pending = false;
     QList<Website> m_websites;

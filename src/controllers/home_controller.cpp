@@ -2,6 +2,7 @@
 
 #include "app/app_alert_dialog.h"
 #include "app/router.h"
+#include "controllers/coupon_announcement.h"
 #include "dududur/network_error.h"
 #include "rpc/jrpc_error.h"
 #include "rpc/kivo_dio.h"
@@ -14,6 +15,7 @@
 #include "services/user_service.h"
 #include "services/vpn_service.h"
 #include "util/api.h"
+#include "util/app_info.h"
 #include "util/logger.h"
 #include "util/node.h"
 #include "util/url.h"
@@ -33,7 +35,12 @@ QCoro::Task<void> detached(QCoro::Task<void> task, const char *what)
 }
 } // namespace
 
-HomeController::HomeController(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
+HomeController::HomeController(const ControllerContext &context, Options options, QObject *parent)
+    : QObject(parent), m_context(context), m_options(std::move(options))
+{
+    connect(&m_context.users, &UserService::profileChanged, this, &HomeController::profileChanged);
+    connect(&m_context.appInfo, &AppInfo::changed, this, &HomeController::versionChanged);
+}
 
 HomeController::~HomeController() = default;
 
@@ -50,6 +57,26 @@ void HomeController::onClose()
 {
     disconnect(m_lifecycle);
     _watchPlansChanged(false);
+}
+
+QString HomeController::username() const
+{
+    return m_context.users.username();
+}
+
+QString HomeController::email() const
+{
+    return m_context.users.email();
+}
+
+bool HomeController::passwordSet() const
+{
+    return m_context.users.passwordSet();
+}
+
+QString HomeController::version() const
+{
+    return m_context.appInfo.version();
 }
 
 void HomeController::setDrawerOpen(bool open)
@@ -71,7 +98,7 @@ void HomeController::setOfficialUrl(const QString &url)
 QCoro::Task<void> HomeController::runLoad()
 {
     QPointer<HomeController> self(this);
-    Api &api = m_deps.api;
+    Api &api = m_context.api;
     auto guarded = api.sessionGuard([this] { return _load(); });
     co_await std::move(guarded);
     if (self)
@@ -81,7 +108,7 @@ QCoro::Task<void> HomeController::runLoad()
 QCoro::Task<void> HomeController::loadConfig()
 {
     QPointer<HomeController> self(this);
-    auto request = SystemProxy(m_deps.rpc).config();
+    auto request = SystemProxy(m_context.rpc).config();
     const QVariantMap config = co_await std::move(request);
     if (!self)
         co_return;
@@ -107,7 +134,7 @@ QCoro::Task<void> HomeController::loadConfig()
     }
     const QString secure = config.value(QStringLiteral("secure_url")).toString().trimmed();
     const std::optional<QString> secureUrl = KivoUrl::isSecureUrl(secure) ? std::optional(secure) : std::nullopt;
-    if (KivoDio *dio = m_deps.dio) {
+    if (KivoDio *dio = m_options.dio) {
         auto update = dio->updateApis(apis, secureUrl);
         co_await std::move(update);
         auto test = dio->forceTest();
@@ -117,8 +144,8 @@ QCoro::Task<void> HomeController::loadConfig()
 
 QCoro::Task<QVariantMap> HomeController::loadSupport()
 {
-    SettingService &settings = m_deps.settings;
-    const SystemProxy system(m_deps.rpc);
+    SettingService &settings = m_context.settings;
+    const SystemProxy system(m_context.rpc);
     bool retry = false;
     try {
         auto first = system.support();
@@ -131,7 +158,7 @@ QCoro::Task<QVariantMap> HomeController::loadSupport()
     }
     Q_ASSERT(retry);
     // The chosen base URL may be the broken part: start the transport afresh once.
-    if (KivoDio *dio = m_deps.dio) {
+    if (KivoDio *dio = m_options.dio) {
         auto reset = dio->reset();
         co_await std::move(reset);
     }
@@ -151,9 +178,9 @@ QCoro::Task<QVariantMap> HomeController::loadSupport()
 QCoro::Task<void> HomeController::_load()
 {
     QPointer<HomeController> self(this);
-    SettingService &settings = m_deps.settings;
-    UserService &users = m_deps.users;
-    const KivoRpcContext &rpc = m_deps.rpc;
+    SettingService &settings = m_context.settings;
+    UserService &users = m_context.users;
+    const KivoRpcContext &rpc = m_context.rpc;
 
     try {
         auto config = loadConfig();
@@ -183,13 +210,13 @@ QCoro::Task<void> HomeController::_load()
     co_await std::move(plans);
     if (!self)
         co_return;
-    if (m_deps.version) {
-        auto check = m_deps.version->checkVersion();
+    if (m_options.version) {
+        auto check = m_options.version->checkVersion();
         co_await std::move(check);
         if (!self)
             co_return;
     }
-    detached(users.checkCoupons(m_deps.alerts, m_deps.router), "coupon check");
+    detached(CouponAnnouncement::run(users, m_context.alerts, m_context.router), "coupon check");
 
     auto compareTask = [](QPointer<HomeController> owner, const KivoRpcContext &context) -> QCoro::Task<void> {
         auto request = PlanProxy(context).compare();
@@ -207,18 +234,18 @@ QCoro::Task<void> HomeController::_load()
 QCoro::Task<void> HomeController::_updatePlans()
 {
     QPointer<HomeController> self(this);
-    Api &api = m_deps.api;
-    UserService &users = m_deps.users;
+    Api &api = m_context.api;
+    UserService &users = m_context.users;
     auto refresh = api.requestGuard([&api, &users] { return api.sessionGuard([&users] { return users.updatePlans(); }); },
                                     true);
     co_await std::move(refresh);
     if (!self)
         co_return;
-    VpnService &vpn = m_deps.vpn;
+    VpnService &vpn = m_context.vpn;
     if (vpn.isStopped())
         co_return;
-    const NodePermissionContext context{users, m_deps.alerts, m_deps.router};
-    if (!checkNodePermission(m_deps.nodes.current(), context)) {
+    const NodePermissionContext context{users, m_context.alerts, m_context.router};
+    if (!checkNodePermission(m_context.nodes.current(), context)) {
         qCInfo(lcApp) << "the plan no longer allows the current node: disconnecting";
         auto stop = [](QPointer<VpnService> service) -> QCoro::Task<void> {
             if (service)
@@ -238,7 +265,7 @@ void HomeController::_watchPlansChanged(bool on)
     if (m_watch)
         return;
     m_watch = new QTimer(this);
-    m_watch->setInterval(m_deps.planInterval);
+    m_watch->setInterval(m_options.planInterval);
     connect(m_watch, &QTimer::timeout, this, [this] { detached(_updatePlans(), "plan refresh"); });
     m_watch->start();
 }
@@ -270,12 +297,12 @@ void HomeController::onApplicationStateChanged(Qt::ApplicationState state)
 void HomeController::logout()
 {
     setDrawerOpen(false);
-    detached(UserProxy(m_deps.rpc).logout(), "logout call");
-    detached(m_deps.api.sessionLogout(true), "logout");
+    detached(UserProxy(m_context.rpc).logout(), "logout call");
+    detached(m_context.api.sessionLogout(true), "logout");
 }
 
 void HomeController::switchAccount()
 {
     setDrawerOpen(false);
-    m_deps.router.push(QStringLiteral("/login"));
+    m_context.router.push(QStringLiteral("/login"));
 }

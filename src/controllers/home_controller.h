@@ -1,5 +1,6 @@
 #pragma once
 #include "app/lifecycle.h"
+#include "controllers/controller_context.h"
 #include "controllers/version_check.h"
 
 #include <QCoroTask>
@@ -10,47 +11,39 @@
 #include <QVariantList>
 #include <chrono>
 #include <memory>
+#include <QtQml/qqmlregistration.h>
 
-class Api;
-class AppAlertDialog;
 class KivoDio;
-class NodeService;
-class Router;
-class SettingService;
-class UserService;
-class VpnService;
-struct KivoRpcContext;
 
 // Behind the home screen: the start-up load of a signed-in session, the side menu's state and
 // actions, and the plan refresh that keeps the connected node allowed.
 class HomeController : public QObject, public Lifecycle
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
     Q_PROPERTY(bool drawerOpen READ drawerOpen WRITE setDrawerOpen NOTIFY drawerOpenChanged)
     Q_PROPERTY(QString officialUrl READ officialUrl NOTIFY officialUrlChanged)
     Q_PROPERTY(bool websiteEnabled READ websiteEnabled NOTIFY websiteEnabledChanged)
     Q_PROPERTY(QStringList networkTestTargets READ networkTestTargets NOTIFY networkTestTargetsChanged)
     Q_PROPERTY(QVariantList comparisonRows READ comparisonRows NOTIFY comparisonRowsChanged)
+    // The menu's account and version lines.
+    Q_PROPERTY(QString username READ username NOTIFY profileChanged)
+    Q_PROPERTY(QString email READ email NOTIFY profileChanged)
+    Q_PROPERTY(bool passwordSet READ passwordSet NOTIFY profileChanged)
+    Q_PROPERTY(QString version READ version NOTIFY versionChanged)
 public:
     static constexpr std::chrono::milliseconds kPlanInterval{60'000};
     static constexpr std::chrono::milliseconds kSupportRetryPause{100};
 
-    struct Deps
+    struct Options
     {
-        const KivoRpcContext &rpc;
-        SettingService &settings;
-        UserService &users;
-        NodeService &nodes;
-        VpnService &vpn;
-        Api &api;
-        AppAlertDialog &alerts;
-        Router &router;
-        KivoDio *dio; // the API transport; null: remote API lists are not applied
+        KivoDio *dio = nullptr; // the API transport; null: remote API lists are not applied
         std::unique_ptr<VersionCheck> version;
         std::chrono::milliseconds planInterval = kPlanInterval;
     };
 
-    explicit HomeController(Deps deps, QObject *parent = nullptr);
+    HomeController(const ControllerContext &context, Options options, QObject *parent = nullptr);
     ~HomeController() override;
 
     void onInit() override;
@@ -64,6 +57,10 @@ public:
     bool websiteEnabled() const { return m_websiteEnabled; }
     QStringList networkTestTargets() const { return m_networkTestTargets; }
     QVariantList comparisonRows() const { return m_comparisonRows; }
+    QString username() const;
+    QString email() const;
+    bool passwordSet() const;
+    QString version() const;
 
     // The menu's bottom button: "登出" for an account with a password.
     Q_INVOKABLE void logout();
@@ -85,6 +82,8 @@ signals:
     void websiteEnabledChanged();
     void networkTestTargetsChanged();
     void comparisonRowsChanged();
+    void profileChanged();
+    void versionChanged();
     void loadFinished();
 
 private:
@@ -94,7 +93,8 @@ private:
     void setOfficialUrl(const QString &url);
     void onApplicationStateChanged(Qt::ApplicationState state);
 
-    Deps m_deps;
+    const ControllerContext m_context;
+    Options m_options;
     bool m_drawerOpen = false;
     QString m_officialUrl;
     bool m_websiteEnabled = false;

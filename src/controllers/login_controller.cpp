@@ -12,12 +12,15 @@
 
 #include <QPointer>
 
-LoginController::LoginController(Deps deps, QObject *parent) : QObject(parent), m_deps(deps) {}
+LoginController::LoginController(const ControllerContext &context, QObject *parent)
+    : QObject(parent), m_context(context)
+{
+}
 
 QString LoginController::initialAccount() const
 {
-    const QString email = m_deps.users.email();
-    return email.isEmpty() ? m_deps.users.username() : email;
+    const QString email = m_context.users.email();
+    return email.isEmpty() ? m_context.users.username() : email;
 }
 
 QString LoginController::validateAccount(const QString &text)
@@ -32,13 +35,13 @@ QString LoginController::validatePassword(const QString &text)
 
 QCoro::QmlTask LoginController::submit(const QString &account, const QString &password)
 {
-    return FormAction::run(m_deps.api, [this, account, password] { return _login(account, password); });
+    return FormAction::run(m_context.api, [this, account, password] { return _login(account, password); });
 }
 
 QCoro::Task<std::optional<QString>> LoginController::_login(QString account, QString password)
 {
     QPointer<LoginController> self(this);
-    const Deps deps = m_deps;
+    const ControllerContext deps = m_context;
     auto udidTask = SignIn::ensureUdid(deps.appInfo, deps.rpc);
     const QString udid = co_await std::move(udidTask);
     if (udid.isEmpty())

@@ -1,22 +1,18 @@
 #pragma once
+#include "controllers/controller_context.h"
+
 #include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QObject>
 #include <optional>
-
-class Api;
-class AppInfo;
-class NodeService;
-class Router;
-class SessionService;
-class UserService;
-class VpnService;
-struct KivoRpcContext;
+#include <QtQml/qqmlregistration.h>
 
 // Behind the login screen: its field rules and the sign-in with account and password.
 class LoginController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
     Q_PROPERTY(QString initialAccount READ initialAccount CONSTANT)
 public:
     static inline const QString kWrongCredentials = QStringLiteral("帳號或密碼錯誤");
@@ -24,19 +20,7 @@ public:
     static inline const QString kShortPassword = QStringLiteral("密碼不能少於6位");
     static constexpr int kMinPasswordLength = 6;
 
-    struct Deps
-    {
-        const KivoRpcContext &rpc;
-        AppInfo &appInfo;
-        SessionService &session;
-        UserService &users;
-        NodeService &nodes;
-        VpnService &vpn;
-        Api &api;
-        Router &router;
-    };
-
-    explicit LoginController(Deps deps, QObject *parent = nullptr);
+    explicit LoginController(const ControllerContext &context, QObject *parent = nullptr);
 
     // The stored e-mail address, else the stored user name.
     QString initialAccount() const;
@@ -52,5 +36,5 @@ public:
     QCoro::Task<std::optional<QString>> _login(QString account, QString password);
 
 private:
-    Deps m_deps;
+    const ControllerContext m_context;
 };

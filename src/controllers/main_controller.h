@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <functional>
+#include <QtQml/qqmlregistration.h>
 
 class AppAlertDialog;
 class VpnService;
@@ -12,6 +13,8 @@ class VpnService;
 class MainController : public QObject, public Lifecycle
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
 public:
     static inline const QString kCloseTitle = QStringLiteral("結束應用程式");
     static inline const QString kCloseText = QStringLiteral("結束應用程式後VPN連線將斷開");

@@ -3,45 +3,21 @@
 #include "app/app_alert_dialog.h"
 #include "app/pending_value.h"
 #include "app/router.h"
-#include "app/service_registry.h"
-#include "controllers/connect_controller.h"
-#include "controllers/controller_rpc.h"
 #include "rpc/node_proxy.h"
 #include "services/node_service.h"
-#include "services/session_service.h"
 #include "services/user_service.h"
-#include "util/api.h"
-#include "util/app_info.h"
 #include "util/node.h"
 
 #include <QPointer>
 
-NodesController::NodesController(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
-
-NodesController *NodesController::create(ServiceRegistry &registry)
+NodesController::NodesController(const ControllerContext &context, Hooks hooks, QObject *parent)
+    : QObject(parent), m_context(context), m_hooks(std::move(hooks))
 {
-    const auto found =
-        registry.findAll<Api, AppAlertDialog, AppInfo, SessionService, UserService, NodeService>();
-    if (!found)
-        return nullptr;
-    auto &[api, alerts, appInfo, session, users, nodes] = *found;
-    return new NodesController({
-        .rpc = controllerRpc(appInfo, session),
-        .nodes = nodes,
-        .users = users,
-        .alerts = alerts,
-        .router = api.router(),
-        .useNode =
-            [&registry](const Node &node) {
-                if (auto *connect = registry.find<ConnectController>())
-                    connect->updateNode(node);
-            },
-    });
 }
 
 void NodesController::onInit()
 {
-    const Node current = m_deps.nodes.current();
+    const Node current = m_context.nodes.current();
     m_groupName = current.group;
     m_nodeId = current.id;
     setFuture(PendingValue::track(_updateNodes(false), this));
@@ -102,18 +78,6 @@ int NodesController::positionInGroup(int group) const
     return 0;
 }
 
-double NodesController::initialScroll(double visibleHeight, int k, int n)
-{
-    const double h = visibleHeight / kTileHeight / 2;
-    if (k <= h || n <= 2 * h)
-        return 0;
-    double offset = (k - h) * kTileHeight - 56;
-    const double beyondEnd = h - (n - k);
-    if (beyondEnd > 0)
-        offset -= beyondEnd * kTileHeight;
-    return qMax(0.0, offset);
-}
-
 void NodesController::setFuture(PendingValue *future)
 {
     auto *previous = m_future;
@@ -137,7 +101,7 @@ QCoro::Task<QList<NodeGroup>> NodesController::_updateNodes(bool forceRefresh)
     setLoading(true);
     QList<NodeGroup> groups;
     try {
-        auto listing = NodeProxy(m_deps.rpc).list(forceRefresh);
+        auto listing = m_hooks.list ? m_hooks.list(forceRefresh) : NodeProxy(m_context.rpc).list(forceRefresh);
         groups = co_await std::move(listing);
     } catch (...) {
         if (self)
@@ -150,7 +114,7 @@ QCoro::Task<QList<NodeGroup>> NodesController::_updateNodes(bool forceRefresh)
         QHash<qint64, Node> index;
         for (const Node &node : groups.first().items)
             index.insert(node.id, node);
-        m_deps.nodes.setNodesMap(std::move(index));
+        m_context.nodes.setNodesMap(std::move(index));
     }
     m_groups = groups;
     emit groupsChanged();
@@ -168,10 +132,10 @@ void NodesController::updateNodes()
 bool NodesController::onNodeTap(const QVariant &value)
 {
     const Node node = value.value<Node>();
-    if (!checkNodePermission(node, {m_deps.users, m_deps.alerts, m_deps.router}))
+    if (!checkNodePermission(node, {m_context.users, m_context.alerts, m_context.router}))
         return false;
-    if (m_deps.useNode)
-        m_deps.useNode(node);
-    m_deps.router.pop();
+    if (m_hooks.useNode)
+        m_hooks.useNode(node);
+    m_context.router.pop();
     return true;
 }

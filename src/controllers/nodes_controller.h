@@ -1,5 +1,6 @@
 #pragma once
 #include "app/lifecycle.h"
+#include "controllers/controller_context.h"
 #include "models/node.h"
 
 #include <QCoroTask>
@@ -7,20 +8,17 @@
 #include <QObject>
 #include <QVariantList>
 #include <functional>
+#include <QtQml/qqmlregistration.h>
 
-class AppAlertDialog;
-class NodeService;
 class PendingValue;
-class Router;
-class ServiceRegistry;
-class UserService;
-struct KivoRpcContext;
 
 // Behind the nodes screen: the node list in groups, the chosen tab, the node in use, and the
 // pick that makes a node current (reconnecting when the VPN is up).
 class NodesController : public QObject, public Lifecycle
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
     Q_PROPERTY(PendingValue *future READ future NOTIFY futureChanged)
     Q_PROPERTY(QVariantList groups READ groupsList NOTIFY groupsChanged)
     Q_PROPERTY(QStringList groupNames READ groupNames NOTIFY groupsChanged)
@@ -29,21 +27,15 @@ class NodesController : public QObject, public Lifecycle
     Q_PROPERTY(qint64 nodeId READ nodeId CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
-    static constexpr int kTileHeight = 97;
-
-    struct Deps
+    struct Hooks
     {
-        const KivoRpcContext &rpc;
-        NodeService &nodes;
-        UserService &users;
-        AppAlertDialog &alerts;
-        Router &router;
         // Makes the node current (the connect screen's updateNode); not awaited.
         std::function<void(const Node &)> useNode;
+        // Where the list comes from; absent: the back end's node list.
+        std::function<QCoro::Task<QList<NodeGroup>>(bool forceRefresh)> list;
     };
 
-    explicit NodesController(Deps deps, QObject *parent = nullptr);
-    static NodesController *create(ServiceRegistry &registry);
+    NodesController(const ControllerContext &context, Hooks hooks, QObject *parent = nullptr);
 
     void onInit() override;
 
@@ -64,9 +56,6 @@ public:
     Q_INVOKABLE void updateNodes();
     // A tile was tapped: a node the plan allows becomes current and the screen closes.
     Q_INVOKABLE bool onNodeTap(const QVariant &node);
-    // Where the opening tab's list starts so that the node in use (position k of n, from 1)
-    // is in view, for a visible height in pixels.
-    Q_INVOKABLE static double initialScroll(double visibleHeight, int k, int n);
     // The position (from 1) of the node in use in a group; 0 when it is not there.
     Q_INVOKABLE int positionInGroup(int group) const;
 
@@ -82,7 +71,8 @@ private:
     void setFuture(PendingValue *future);
     void setLoading(bool loading);
 
-    Deps m_deps;
+    const ControllerContext m_context;
+    Hooks m_hooks;
     QString m_groupName;
     qint64 m_nodeId = 0;
     PendingValue *m_future = nullptr;

@@ -2,15 +2,12 @@
 
 #include "app/app_alert_dialog.h"
 #include "app/loading_dialog.h"
-#include "app/service_registry.h"
 #include "controllers/connect_controller.h"
-#include "controllers/nodes_controller.h"
 #include "services/node_service.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
 #include "util/node.h"
 
 #include <QCoroTimer>
@@ -23,38 +20,20 @@ const QString kBusyText = QStringLiteral("正在連線...");
 const QString kOpenDirectly = QStringLiteral("直接打開");
 } // namespace
 
-WebsiteNavigator::WebsiteNavigator(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
+WebsiteNavigator::WebsiteNavigator(const ControllerContext &context, ConnectController *connect, Hooks hooks,
+                                   QObject *parent)
+    : QObject(parent), m_context(context), m_connect(connect), m_hooks(std::move(hooks))
 {
-    if (!m_deps.random)
-        m_deps.random = [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); };
-    if (!m_deps.sleep) {
-        m_deps.sleep = [](std::chrono::milliseconds delay) -> QCoro::Task<void> {
+    if (!m_hooks.random)
+        m_hooks.random = [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); };
+    if (!m_hooks.sleep) {
+        m_hooks.sleep = [](std::chrono::milliseconds delay) -> QCoro::Task<void> {
             QTimer timer;
             timer.setSingleShot(true);
             timer.start(delay);
             co_await timer;
         };
     }
-}
-
-WebsiteNavigator *WebsiteNavigator::create(ServiceRegistry &registry)
-{
-    const auto found = registry.findAll<ConnectController, NodeService, UserService, VpnService, SettingService,
-                                        AppAlertDialog, LoadingDialog, Api>();
-    if (!found)
-        return nullptr;
-    auto &[connect, nodes, users, vpn, settings, alerts, loading, api] = *found;
-    return new WebsiteNavigator({
-        .connect = connect,
-        .nodes = nodes,
-        .users = users,
-        .vpn = vpn,
-        .settings = settings,
-        .alerts = alerts,
-        .loading = loading,
-        .router = api.router(),
-        .ensureNodeList = [&registry] { registry.ensure<NodesController>([&registry] { return NodesController::create(registry); }); },
-    });
 }
 
 qint64 WebsiteNavigator::_judgeSwithNode(const Website &site, const QHash<qint64, Node> &nodesMap,
@@ -76,15 +55,17 @@ qint64 WebsiteNavigator::_judgeSwithNode(const Website &site, const QHash<qint64
 
 void WebsiteNavigator::sheetOpened()
 {
-    if (m_deps.ensureNodeList)
-        m_deps.ensureNodeList();
+    if (m_hooks.ensureNodeList)
+        m_hooks.ensureNodeList();
 }
 
 QCoro::Task<bool> WebsiteNavigator::_jumpDelay(bool connected)
 {
     if (connected) {
-        const bool wintun = m_deps.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
-        auto waiting = m_deps.sleep(wintun ? kWintunDelay : kProxyDelay);
+        const bool wintun = m_context.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
+        // A copy: the wait must not depend on this object outliving it.
+        const auto sleep = m_hooks.sleep;
+        auto waiting = sleep(wintun ? kWintunDelay : kProxyDelay);
         co_await std::move(waiting);
     }
     co_return connected;
@@ -92,8 +73,14 @@ QCoro::Task<bool> WebsiteNavigator::_jumpDelay(bool connected)
 
 QCoro::Task<bool> WebsiteNavigator::connectAndWait()
 {
-    auto connecting = m_deps.connect.switchVpn();
+    QPointer<WebsiteNavigator> self(this);
+    QPointer<ConnectController> connect = m_connect;
+    if (!connect)
+        co_return false;
+    auto connecting = connect->switchVpn();
     const bool connected = co_await std::move(connecting);
+    if (!self)
+        co_return false;
     auto waiting = _jumpDelay(connected);
     co_return co_await std::move(waiting);
 }
@@ -101,12 +88,15 @@ QCoro::Task<bool> WebsiteNavigator::connectAndWait()
 QCoro::Task<bool> WebsiteNavigator::switchAndWait(Node node)
 {
     QPointer<WebsiteNavigator> self(this);
-    auto updating = m_deps.connect.updateNode(node);
-    bool connected = co_await std::move(updating);
-    if (!self)
+    QPointer<ConnectController> connect = m_connect;
+    if (!connect)
         co_return false;
-    if (!connected && m_deps.vpn.isStopped()) {
-        auto connecting = m_deps.connect.switchVpn();
+    auto updating = connect->updateNode(node);
+    bool connected = co_await std::move(updating);
+    if (!self || !connect)
+        co_return false;
+    if (!connected && m_context.vpn.isStopped()) {
+        auto connecting = connect->switchVpn();
         connected = co_await std::move(connecting);
         if (!self)
             co_return false;
@@ -118,14 +108,14 @@ QCoro::Task<bool> WebsiteNavigator::switchAndWait(Node node)
 QCoro::Task<bool> WebsiteNavigator::_jumptoUri(Website site)
 {
     QPointer<WebsiteNavigator> self(this);
-    const qint64 target = _judgeSwithNode(site, m_deps.nodes.nodesMap(), m_deps.users.currentPlanWithCache(),
-                                          m_deps.nodes.current().id, m_deps.now(), m_deps.random);
-    if (target == -1 && !m_deps.vpn.isStopped())
+    const qint64 target = _judgeSwithNode(site, m_context.nodes.nodesMap(), m_context.users.currentPlanWithCache(),
+                                          m_context.nodes.current().id, m_hooks.now(), m_hooks.random);
+    if (target == -1 && !m_context.vpn.isStopped())
         co_return true;
 
     const bool connectFirst = target == -1;
     // Only an answer of one of the two buttons opens the site; dismissing opens nothing.
-    auto asking = m_deps.alerts.show({
+    auto asking = m_context.alerts.show({
         .content = connectFirst ? QStringLiteral("連線VPN以打開此網站") : QStringLiteral("更換線路以打開此網站"),
         .title = connectFirst ? QStringLiteral("連線VPN？") : QStringLiteral("更換線路？"),
         .okLabel = connectFirst ? QStringLiteral("繼續") : QStringLiteral("更換"),
@@ -137,16 +127,20 @@ QCoro::Task<bool> WebsiteNavigator::_jumptoUri(Website site)
     if (!*answer)
         co_return true;
     // The access check comes first: a refused node opens nothing, even while a connect runs.
-    if (connectFirst && !checkNodePermission(m_deps.nodes.current(), {m_deps.users, m_deps.alerts, m_deps.router}))
+    if (connectFirst && !checkNodePermission(m_context.nodes.current(), {m_context.users, m_context.alerts, m_context.router}))
         co_return false;
-    if (m_deps.connect.pending())
+    // The home screen's controllers went (sign-in or logout) while the question was open.
+    if (!m_connect)
+        co_return false;
+    if (m_connect->pending())
         co_return true;
 
+    LoadingDialog &loading = m_context.loading;
     if (connectFirst) {
-        auto busy = m_deps.loading.show(connectAndWait(), kBusyText);
+        auto busy = loading.show(connectAndWait(), kBusyText);
         co_await std::move(busy);
     } else {
-        auto busy = m_deps.loading.show(switchAndWait(m_deps.nodes.nodesMap().value(target)), kBusyText);
+        auto busy = loading.show(switchAndWait(m_context.nodes.nodesMap().value(target)), kBusyText);
         co_await std::move(busy);
     }
     co_return true;

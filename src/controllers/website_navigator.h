@@ -1,4 +1,5 @@
 #pragma once
+#include "controllers/controller_context.h"
 #include "models/node.h"
 #include "models/user_plan.h"
 #include "models/website.h"
@@ -8,39 +9,29 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <QtQml/qqmlregistration.h>
 
-class AppAlertDialog;
 class ConnectController;
-class LoadingDialog;
-class NodeService;
-class Router;
-class ServiceRegistry;
-class SettingService;
-class UserService;
-class VpnService;
 
 // The website sheet's taps: makes sure the VPN runs on a node through which the site works,
-// offering to connect or to switch node first, and tells whether to open the site.
+// offering to connect or to switch node first, and tells whether to open the site. Lives with
+// the home screen instance that shows the sheet; the connect controller it drives is dropped at
+// sign-in and logout, so it is held weakly and a tap after that does nothing.
 class WebsiteNavigator : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
 public:
     static constexpr std::chrono::milliseconds kWintunDelay{2500};
     static constexpr std::chrono::milliseconds kProxyDelay{500};
 
-    struct Deps
+    struct Hooks
     {
-        ConnectController &connect;
-        NodeService &nodes;
-        UserService &users;
-        VpnService &vpn;
-        SettingService &settings;
-        AppAlertDialog &alerts;
-        LoadingDialog &loading;
-        Router &router;
         // Registers the node list the switch chooses from (kept when there is one).
         std::function<void()> ensureNodeList;
         std::function<int(int bound)> random; // uniform in [0, bound)
@@ -48,8 +39,8 @@ public:
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
-    explicit WebsiteNavigator(Deps deps, QObject *parent = nullptr);
-    static WebsiteNavigator *create(ServiceRegistry &registry);
+    WebsiteNavigator(const ControllerContext &context, ConnectController *connect, Hooks hooks,
+                     QObject *parent = nullptr);
 
     // The node to switch to for site, or -1 when no switch is needed or possible.
     static qint64 _judgeSwithNode(const Website &site, const QHash<qint64, Node> &nodesMap,
@@ -67,5 +58,7 @@ private:
     QCoro::Task<bool> connectAndWait();
     QCoro::Task<bool> switchAndWait(Node node);
 
-    Deps m_deps;
+    const ControllerContext m_context;
+    QPointer<ConnectController> m_connect;
+    Hooks m_hooks;
 };

@@ -12,7 +12,10 @@
 
 #include <QPointer>
 
-WelcomeController::WelcomeController(Deps deps, QObject *parent) : QObject(parent), m_deps(deps) {}
+WelcomeController::WelcomeController(const ControllerContext &context, QObject *parent)
+    : QObject(parent), m_context(context)
+{
+}
 
 void WelcomeController::showActions()
 {
@@ -25,7 +28,7 @@ void WelcomeController::showActions()
 void WelcomeController::onReady()
 {
     // Somebody has used this computer before: they most likely want their account back.
-    if (m_deps.users.username().isEmpty())
+    if (m_context.users.username().isEmpty())
         return;
     showActions();
     // After the welcome screen has finished arriving: the stack cannot take a push meanwhile.
@@ -34,7 +37,7 @@ void WelcomeController::onReady()
 
 void WelcomeController::openLogin()
 {
-    m_deps.router.push(QStringLiteral("/login"));
+    m_context.router.push(QStringLiteral("/login"));
 }
 
 void WelcomeController::registerDevice()
@@ -52,7 +55,7 @@ void WelcomeController::registerDevice()
 QCoro::Task<void> WelcomeController::_register()
 {
     QPointer<WelcomeController> self(this);
-    Deps deps = m_deps;
+    const ControllerContext deps = m_context;
     auto registration = _registerUser();
     auto shown = deps.loading.show(std::move(registration), kLoadingText);
     const std::optional<bool> registered = co_await std::move(shown);
@@ -74,7 +77,7 @@ QCoro::Task<void> WelcomeController::_register()
 QCoro::Task<bool> WelcomeController::_registerUser()
 {
     QPointer<WelcomeController> self(this);
-    Deps deps = m_deps;
+    const ControllerContext deps = m_context;
     auto udidTask = SignIn::ensureUdid(deps.appInfo, deps.rpc);
     const QString udid = co_await std::move(udidTask);
     if (udid.isEmpty())

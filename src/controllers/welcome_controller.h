@@ -1,39 +1,23 @@
 #pragma once
+#include "controllers/controller_context.h"
+
 #include <QCoroTask>
 #include <QObject>
-
-class Api;
-class AppInfo;
-class LoadingDialog;
-class Messenger;
-class Router;
-class SessionService;
-class UserService;
-struct KivoRpcContext;
+#include <QtQml/qqmlregistration.h>
 
 // Behind the welcome screen: reveals its two actions once the guide has been seen, and makes
 // the one-click device account.
 class WelcomeController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
     Q_PROPERTY(bool actionsVisible READ actionsVisible NOTIFY actionsVisibleChanged)
 public:
     static inline const QString kLoadingText = QStringLiteral("正在加載...");
     static inline const QString kInviterCodeRoute = QStringLiteral("/welcome/inviter_code");
 
-    struct Deps
-    {
-        const KivoRpcContext &rpc;
-        AppInfo &appInfo;
-        SessionService &session;
-        UserService &users;
-        Api &api;
-        Router &router;
-        LoadingDialog &loading;
-        Messenger &messenger;
-    };
-
-    explicit WelcomeController(Deps deps, QObject *parent = nullptr);
+    explicit WelcomeController(const ControllerContext &context, QObject *parent = nullptr);
 
     bool actionsVisible() const { return m_actionsVisible; }
     bool isNewUser() const { return m_isNewUser; }
@@ -54,7 +38,7 @@ signals:
     void actionsVisibleChanged();
 
 private:
-    Deps m_deps;
+    const ControllerContext m_context;
     bool m_actionsVisible = false;
     bool m_isNewUser = false;
 };

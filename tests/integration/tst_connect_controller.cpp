@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include "app/app_alert_dialog.h"
+#include "app/loading_dialog.h"
 #include "app/notice_messenger.h"
 #include "app/router.h"
 #include "app/service_registry.h"
@@ -58,6 +59,7 @@ class TestConnectController : public QObject
     std::unique_ptr<Router> m_router;
     std::unique_ptr<NoticeMessenger> m_messenger;
     std::unique_ptr<AppAlertDialog> m_alerts;
+    std::unique_ptr<LoadingDialog> m_loading;
     std::unique_ptr<Api> m_api;
     std::unique_ptr<VpnService> m_vpn;
     std::unique_ptr<ConnectController> m_controller;
@@ -131,6 +133,7 @@ private slots:
         m_messenger = std::make_unique<NoticeMessenger>(*m_router);
         m_messenger->attachLayer();
         m_alerts = std::make_unique<AppAlertDialog>(*m_router);
+        m_loading = std::make_unique<LoadingDialog>(*m_router, *m_messenger);
         m_api = std::make_unique<Api>(ServiceRegistry::instance(), *m_router, *m_messenger, *m_remote.settings, *m_remote.session,
                                       Api::LogoutHooks{});
     }
@@ -150,18 +153,24 @@ private slots:
         m_vpn = std::make_unique<VpnService>(*m_remote.settings, modes, m_nodes.get());
         m_states.clear();
         m_trayLooks.clear();
-        m_controller = std::make_unique<ConnectController>(ConnectController::Deps{
-            .rpc = *m_remote.rpc,
-            .settings = *m_remote.settings,
-            .users = *m_users,
-            .nodes = *m_nodes,
-            .vpn = *m_vpn,
-            .api = *m_api,
-            .messenger = *m_messenger,
-            .alerts = *m_alerts,
-            .router = *m_router,
-            .trayConnected = [this](bool connected) { m_trayLooks << connected; },
-        });
+        ConnectController::Hooks hooks;
+        hooks.trayConnected = [this](bool connected) { m_trayLooks << connected; };
+        m_controller = std::make_unique<ConnectController>(
+            ControllerContext{
+                .rpc = *m_remote.rpc,
+                .api = *m_api,
+                .router = *m_router,
+                .messenger = *m_messenger,
+                .alerts = *m_alerts,
+                .loading = *m_loading,
+                .settings = *m_remote.settings,
+                .session = *m_remote.session,
+                .appInfo = *m_remote.appInfo,
+                .users = *m_users,
+                .nodes = *m_nodes,
+                .vpn = *m_vpn,
+            },
+            std::move(hooks));
         connect(m_controller.get(), &ConnectController::stateChanged, this, [this] {
             if (m_states.isEmpty() || m_states.last() != m_controller->state())
                 m_states << m_controller->state();

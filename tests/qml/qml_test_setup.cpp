@@ -6,44 +6,48 @@
 #include "app/kivo_app.h"
 #include "app/loader.h"
 #include "app/notice_messenger.h"
+#include "app/qml_singletons.h"
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "app/startup_controller.h"
 #include "app/theme.h"
+#include "platform/url_launcher.h"
 #include "test_ops.h"
+#include "util/url.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QtQml>
 
 namespace {
+class NoLauncher : public UrlLauncher
+{
+public:
+    bool canLaunch(const QUrl &) const override { return false; }
+    bool launch(const QUrl &) override { return false; }
+};
+
+// The singletons every engine of the test runner (one per test file) shares, over a router of
+// their own.
 struct Singletons
 {
     ServiceRegistry registry;
     Router router{registry};
     Theme theme{false};
+    NoLauncher launcher;
+    UrlOpener links{router, launcher};
     NoticeMessenger messenger{router};
     AppAlertDialog alerts{router};
     Clipboard clipboard;
     ImageUrls images;
     StartupController startup{router, {}};
-    TestOps ops;
+    TestOps ops{nullptr};
 };
 
 Singletons &singletons()
 {
     static Singletons s;
     return s;
-}
-
-// Singletons shared by every engine the test runner makes (one per test file).
-template <class T> void shared(const char *name, T *object)
-{
-    qmlRegisterSingletonType<T>("Kivo", 1, 0, name, [object](QQmlEngine *, QJSEngine *) -> QObject * {
-        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-        return object;
-    });
 }
 } // namespace
 
@@ -54,15 +58,16 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *)
         return;
     registered = true;
     Singletons &s = singletons();
-    KivoApp::registerWidgetTypes();
-    shared("Router", &s.router);
-    shared("Theme", &s.theme);
-    shared("Messenger", &s.messenger);
-    shared("AppAlertDialog", &s.alerts);
-    shared("Clipboard", &s.clipboard);
-    shared("ImageUrls", &s.images);
-    shared("Startup", &s.startup);
-    shared("TestOps", &s.ops);
+    RouterSingleton::provide(&s.router);
+    ThemeSingleton::provide(&s.theme);
+    LinksSingleton::provide(&s.links);
+    MessengerSingleton::provide(&s.messenger);
+    AlertsSingleton::provide(&s.alerts);
+    ClipboardSingleton::provide(&s.clipboard);
+    ImageUrlsSingleton::provide(&s.images);
+    StartupSingleton::provide(&s.startup);
+    TestOps::provide(&s.ops);
+    KivoApp::registerQmlTypes();
     Loader::setMessenger(&s.messenger);
     Loader::setSessionLogout([&s] { s.ops.countLogout(); });
     for (const QString &family : {QStringLiteral("Noto Sans CJK HK"), QStringLiteral("Noto Sans CJK TC")}) {
@@ -73,4 +78,10 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *)
             break;
         }
     }
+}
+
+void QmlTestSetup::cleanupTestCase()
+{
+    // Their servers and services must go before the application does.
+    singletons().ops.release();
 }

@@ -9,4 +9,5 @@ class QmlTestSetup : public QObject
     Q_OBJECT
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine);
+    void cleanupTestCase();
 };

@@ -11,6 +11,7 @@
 #include "test_ops.h"
 
 #include <QAnimationDriver>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -19,7 +20,6 @@
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml>
 
 namespace {
 // Animation time that moves only when step() is called.
@@ -71,8 +71,8 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
     root.theme().setDark(dark);
-    TestOps ops;
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "TestOps", &ops);
+    TestOps ops{nullptr};
+    TestOps::provide(&ops);
     if (!root.load(engine))
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -90,10 +90,15 @@ int main(int argc, char *argv[])
         item->setSize(window->contentItem()->size());
     }
 
+    // Frames are never ahead of the wall clock, so that the scene's own timers keep their place
+    // among them, and none is skipped, so that every run passes through the same states.
+    QElapsedTimer wall;
+    wall.start();
     QTimer frames;
     frames.setInterval(SteppedAnimationDriver::kFrameMs);
     QObject::connect(&frames, &QTimer::timeout, &app, [&] {
-        clock.step();
+        while (clock.elapsed() < delay && clock.elapsed() + SteppedAnimationDriver::kFrameMs <= wall.elapsed())
+            clock.step();
         if (clock.elapsed() < delay)
             return;
         frames.stop();

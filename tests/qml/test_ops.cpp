@@ -1,12 +1,45 @@
 #include "test_ops.h"
 
+#include "stand_in_screens.h"
+
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
+#include "controllers/nodes_controller.h"
 #include "dududur/network_error.h"
 #include "rpc/jrpc_error.h"
 
 #include <QQmlEngine>
 #include <stdexcept>
+
+// Defined by the KivoTest module's generated type registration.
+void qml_register_types_KivoTest();
+
+void TestOps::provide(TestOps *ops)
+{
+    // Naming the registration keeps the linker from dropping it out of the static library.
+    static const auto module = &qml_register_types_KivoTest;
+    Q_UNUSED(module);
+    QmlSingleton<TestOps>::provide(ops);
+}
+
+TestOps::TestOps(QObject *parent) : QObject(parent), m_screens(std::make_unique<StandInScreens>()) {}
+
+TestOps::~TestOps() = default;
+
+QVariantMap TestOps::connectScreen(int state)
+{
+    return m_screens->connectScreen(state);
+}
+
+NodesController *TestOps::nodesScreen(const QJSValue &groups, const QJSValue &current, int answerDelayMs)
+{
+    return m_screens->nodesScreen(groups.toVariant().toList(), current.toVariant().toMap(), answerDelayMs);
+}
+
+void TestOps::release()
+{
+    m_screens = std::make_unique<StandInScreens>();
+}
 
 PendingValue *TestOps::running()
 {

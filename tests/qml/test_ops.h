@@ -1,22 +1,36 @@
 #pragma once
+#include "app/pending_value.h"
+#include "app/qml_singletons.h"
 #include "controllers/banner_feed.h"
+#include "controllers/nodes_controller.h"
 
+#include <QJSValue>
 #include <QObject>
 #include <QVariantList>
+#include <memory>
 
-class PendingValue;
+class StandInScreens;
 
-// Makes operations in each end state for QML tests and screenshot scenes.
+// Makes operations in each end state for QML tests and screenshot scenes (import KivoTest).
 class TestOps : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     // Session logouts asked for by loaders.
     Q_PROPERTY(int logouts READ logouts NOTIFY logoutsChanged)
     // What the feeds of bannerFeed fetch, and how often they fetched.
     Q_PROPERTY(QVariantList banners MEMBER m_banners)
     Q_PROPERTY(int bannerFetches MEMBER m_bannerFetches NOTIFY bannerFetchesChanged)
 public:
-    using QObject::QObject;
+    // Not default-constructible, so that engines take the provided instance instead of making one.
+    explicit TestOps(QObject *parent);
+    ~TestOps() override;
+
+    // The one instance every engine gets (the test runner's or the screenshot tool's).
+    static void provide(TestOps *ops);
+    static TestOps *create(QQmlEngine *engine, QJSEngine *script) { return QmlSingleton<TestOps>::create(engine, script); }
+
     Q_INVOKABLE PendingValue *running();
     Q_INVOKABLE PendingValue *resolved(const QVariant &value);
     Q_INVOKABLE PendingValue *empty();
@@ -24,6 +38,12 @@ public:
     Q_INVOKABLE PendingValue *failed(const QString &kind);
     // A banner feed over `banners`, refreshed every intervalMs, living as long as owner.
     Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
+    // Real screen controllers over stand-in services (see StandInScreens).
+    Q_INVOKABLE QVariantMap connectScreen(int state);
+    // Script arrays and objects arrive as they are: converted here, all levels deep.
+    Q_INVOKABLE NodesController *nodesScreen(const QJSValue &groups, const QJSValue &current, int answerDelayMs);
+    // Drops the stand-in screens while the application still runs.
+    void release();
 
     int logouts() const { return m_logouts; }
     void countLogout()
@@ -40,4 +60,5 @@ private:
     int m_logouts = 0;
     QVariantList m_banners;
     int m_bannerFetches = 0;
+    std::unique_ptr<StandInScreens> m_screens;
 };

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Kivo
+import KivoTest
 import "qrc:/qml/pages/widget"
 
 // The connect screen's carousel over a real banner feed refreshed every 40 ms.

@@ -1,106 +1,91 @@
 import QtQuick
 import QtTest
 import Kivo
+import KivoTest
 import "qrc:/qml/pages"
+import "qrc:/qml/pages/node_scroll.js" as NodeScroll
 
-// The nodes screen brings the node in use into view once the list, arriving after the screen
-// opens, has its height.
+// The nodes screen over a real controller: it brings the node in use into view once the list,
+// arriving after the screen opens, has its height, and opens on that node's tab.
 Item {
     id: root
     width: 800
     height: 600
 
-    QtObject {
-        id: ctrl
-        property var future: TestOps.resolved(1)
-        property var groupNames: [] // until the list arrives
-        property string groupName: "全部"
-        property int initialTab: 0
-        property int nodeId: 9
-        property bool loading: false
-        property var scrollHeights: []
-        signal groupsChanged()
-        function nodesOf(index) {
-            const nodes = []
-            for (let id = 1; id <= 13; ++id)
-                nodes.push({ id: id, type: 0, name: "線路 " + id, features: "", isNew: 0, address: "127.0.0.1", port: 0, iconUri: "" })
-            return nodes
-        }
-        function positionInGroup(index) { return 8 }
-        function initialScroll(height, k, n) {
-            scrollHeights = scrollHeights.concat([height])
-            return 300
-        }
-        function updateNodes() {}
-        function onNodeTap(node) { return false }
+    function node(id, group) {
+        return { id: id, type: 0, name: "線路 " + id, features: "", new: 0, address: "127.0.0.1", port: 0,
+                 region: "HK", nodeId: id, iconUri: "", group: group }
     }
+    function nodes(count, group) {
+        const list = []
+        for (let id = 1; id <= count; ++id)
+            list.push(node(id, group))
+        return list
+    }
+
     Component {
         id: pageComponent
-        NodesPage { anchors.fill: parent; controller: ctrl }
-    }
-    // Like the real controller: the opening tab follows groupName, which a tab change rewrites.
-    QtObject {
-        id: grouped
-        property var future: TestOps.resolved(1)
-        property var groupNames: []
-        property string groupName: ""
-        readonly property int initialTab: Math.max(0, groupNames.indexOf(groupName))
-        property int nodeId: 0
-        property bool loading: false
-        signal groupsChanged()
-        function nodesOf(index) { return [] }
-        function positionInGroup(index) { return 0 }
-        function initialScroll(height, k, n) { return 0 }
-        function updateNodes() {}
-        function onNodeTap(node) { return false }
-    }
-    Component {
-        id: groupedPage
-        NodesPage { anchors.fill: parent; controller: grouped }
+        NodesPage { anchors.fill: parent }
     }
 
     TestCase {
         name: "NodesPage"
         when: windowShown
 
-        function test_nodeInUseIsPlacedWithTheListsRealHeight() {
-            const page = createTemporaryObject(pageComponent, root)
-            wait(20)
-            ctrl.groupNames = ["全部"]
-            ctrl.groupsChanged()
+        function test_initialOffset_data() {
+            // 582 px: half a screen is 3 rows of 97.
+            return [
+                { tag: "in the first half screen", k: 3, n: 20, offset: 0 },
+                { tag: "short list", k: 6, n: 6, offset: 0 },
+                { tag: "middle", k: 10, n: 20, offset: (10 - 3) * 97 - 56 },
+                { tag: "near the end stops at the end", k: 19, n: 20, offset: (19 - 3) * 97 - 56 - 2 * 97 },
+            ]
+        }
+        function test_initialOffset(data) {
+            compare(NodeScroll.initialOffset(582, data.k, data.n, 97), data.offset)
+        }
+
+        function test_nodeInUseIsPlacedOnceWithTheListsRealHeight() {
+            const controller = TestOps.nodesScreen([{ name: "全部", items: root.nodes(13, "全部") }],
+                                                   root.node(9, "全部"), 40)
+            const page = createTemporaryObject(pageComponent, root, { controller: controller })
+            tryVerify(() => findChild(page, "nodeList") !== null)
             const list = findChild(page, "nodeList")
-            verify(list)
-            tryVerify(() => ctrl.scrollHeights.length > 0)
+            tryVerify(() => list.contentY > -list.topMargin)
+            compare(list.contentY, -list.topMargin + NodeScroll.initialOffset(list.height, 9, 13, 97))
+            const tile = list.itemAtIndex(8)
+            verify(tile.y >= list.contentY && tile.y + tile.height <= list.contentY + list.height)
+            // Once: after the user scrolled back, a new height leaves the list where it is.
+            list.contentY = -list.topMargin
+            root.height = 500
             wait(50)
-            compare(ctrl.scrollHeights.length, 1) // once
-            verify(ctrl.scrollHeights[0] > 0)
-            compare(ctrl.scrollHeights[0], list.height)
-            compare(list.contentY, -list.topMargin + 300)
+            compare(list.contentY, -list.topMargin)
+            root.height = 600
         }
 
         function test_opensOnTheTabOfTheNodeInUse_data() {
             return [
                 { tag: "second group", groupName: "日本", tab: 1 },
                 { tag: "third group", groupName: "美國", tab: 2 },
-                { tag: "no such group", groupName: "", tab: 0 },
+                { tag: "no node in use", groupName: "", tab: 0 },
             ]
         }
         function test_opensOnTheTabOfTheNodeInUse(data) {
-            grouped.groupNames = []
-            grouped.groupName = data.groupName
-            const page = createTemporaryObject(groupedPage, root)
-            wait(20)
-            grouped.groupNames = ["香港", "日本", "美國"]
-            grouped.groupsChanged()
+            const names = ["香港", "日本", "美國"]
+            const groups = names.map((name, i) => ({ name: name, items: [root.node(i + 1, name)] }))
+            const inUse = data.groupName.length > 0 ? root.node(names.indexOf(data.groupName) + 1, data.groupName) : {}
+            const controller = TestOps.nodesScreen(groups, inUse, 40)
+            const page = createTemporaryObject(pageComponent, root, { controller: controller })
             const tabs = findChild(page, "nodeTabs")
+            tryCompare(tabs, "count", 3)
             tryCompare(tabs, "currentIndex", data.tab)
             wait(50)
             compare(tabs.currentIndex, data.tab)
-            compare(grouped.groupName, data.groupName)
+            compare(controller.groupName, data.groupName)
             // A tab the user picks is remembered.
             mouseClick(tabs.itemAt((data.tab + 1) % 3))
             compare(tabs.currentIndex, (data.tab + 1) % 3)
-            compare(grouped.groupName, grouped.groupNames[(data.tab + 1) % 3])
+            compare(controller.groupName, names[(data.tab + 1) % 3])
         }
     }
 }

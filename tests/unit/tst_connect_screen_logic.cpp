@@ -1,7 +1,6 @@
-// The connect and nodes screens' own arithmetic and the banner feed's refresh rule.
+// The connect screen's own arithmetic, the website switch rule and the banner feed's refresh rule.
 #include "await_task.h"
 #include "controllers/banner_feed.h"
-#include "controllers/nodes_controller.h"
 #include "controllers/plan_summary.h"
 #include "controllers/website_navigator.h"
 
@@ -106,27 +105,6 @@ private slots:
         QCOMPARE(left.number + left.unit, text);
         QCOMPARE(left.live, caption.isEmpty());
         QVERIFY2(qAbs(left.elapsed - elapsed) < 0.001, qPrintable(QString::number(left.elapsed)));
-    }
-
-    void initialScroll_data()
-    {
-        QTest::addColumn<double>("height");
-        QTest::addColumn<int>("k");
-        QTest::addColumn<int>("n");
-        QTest::addColumn<double>("offset");
-        // 582 px: h = 3 tiles.
-        QTest::newRow("in the first half screen") << 582.0 << 3 << 20 << 0.0;
-        QTest::newRow("short list") << 582.0 << 6 << 6 << 0.0;
-        QTest::newRow("middle") << 582.0 << 10 << 20 << (10 - 3) * 97.0 - 56;
-        QTest::newRow("near the end stops at the end") << 582.0 << 19 << 20 << (19 - 3) * 97.0 - 56 - 2 * 97.0;
-    }
-    void initialScroll()
-    {
-        QFETCH(double, height);
-        QFETCH(int, k);
-        QFETCH(int, n);
-        QFETCH(double, offset);
-        QCOMPARE(NodesController::initialScroll(height, k, n), offset);
     }
 
     // Which node a website asks to switch to; -1 when none is needed or possible.

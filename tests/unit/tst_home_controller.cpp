@@ -1,22 +1,16 @@
 // The home screen's start-up load against a scripted back end: what the remote configuration
-// and the support information leave in the store, and where a failure ends the load.
+// and the support information leave in the store, where a failure ends the load, and the
+// announcement of new coupons.
 #include "await_task.h"
-#include "recording_messenger.h"
-#include "user_plans_fixture.h"
+#include "controller_fixture.h"
 
-#include "app/app_alert_dialog.h"
-#include "app/router.h"
-#include "app/service_registry.h"
+#include "controllers/coupon_announcement.h"
 #include "controllers/home_controller.h"
-#include "services/node_service.h"
-#include "services/session_service.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
-#include "services/user_service.h"
-#include "services/vpn_service.h"
-#include "util/api.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -38,36 +32,14 @@ class TestHomeController : public QObject
 
     struct Home
     {
-        UserPlansFixture backend;
-        ServiceRegistry registry;
-        Router router{registry};
-        RecordingMessenger messenger;
-        AppAlertDialog alerts{router};
-        std::unique_ptr<NodeService> nodes;
-        std::unique_ptr<VpnService> vpn;
-        std::unique_ptr<Api> api;
+        ControllerFixture backend;
         std::unique_ptr<HomeController> controller;
 
         Home()
         {
-            nodes.reset(NodeService::init(*backend.settings, *backend.users, *backend.rpc));
-            vpn = std::make_unique<VpnService>(*backend.settings, VpnService::Modes(), nullptr);
-            api = std::make_unique<Api>(registry, router, messenger, *backend.settings, *backend.session,
-                                        Api::LogoutHooks());
             backend.answerPlans(QJsonArray());
             backend.answer(kInfo, QJsonObject{{"username", "10001"}});
-            controller = std::make_unique<HomeController>(HomeController::Deps{
-                .rpc = *backend.rpc,
-                .settings = *backend.settings,
-                .users = *backend.users,
-                .nodes = *nodes,
-                .vpn = *vpn,
-                .api = *api,
-                .alerts = alerts,
-                .router = router,
-                .dio = nullptr,
-                .version = nullptr,
-            });
+            controller = std::make_unique<HomeController>(backend.context(), HomeController::Options());
         }
 
         // The support method's calls: the network layer resends a dropped request at once by
@@ -184,6 +156,54 @@ private slots:
             QVERIFY(!controller.websiteEnabled());
             QVERIFY(controller.networkTestTargets().isEmpty());
         }
+    }
+
+    // The coupons that arrived since the last visit are shown over the home screen; "查看" opens
+    // the coupons screen, "關閉" stays.
+    void newCouponsAreAnnounced_data()
+    {
+        QTest::addColumn<bool>("view");
+        QTest::newRow("查看") << true;
+        QTest::newRow("關閉") << false;
+    }
+    void newCouponsAreAnnounced()
+    {
+        QFETCH(bool, view);
+        ControllerFixture f;
+        QJsonArray coupons;
+        for (int id = 8; id <= 12; ++id)
+            coupons << QJsonObject{{"id", id}, {"type", 1}, {"state", 0}, {"title", "八折"}, {"discount", "80"},
+                                   {"updatedAt", "2025-01-01 00:00:00"}, {"expiresAt", "2099-01-01 00:00:00"},
+                                   {"amount", 0}};
+        f.answer("/api/v1/coupons/check", QJsonObject{{"coupons", coupons}, {"id", 12}});
+        f.router.replaceAll(QStringLiteral("/home"));
+        QSignalSpy opened(&f.router, &Router::dialogOpened);
+
+        bool done = false;
+        [](ControllerFixture &f, bool &done) -> QCoro::Task<> {
+            co_await CouponAnnouncement::run(*f.users, f.alerts, f.router);
+            done = true;
+        }(f, done);
+        QTRY_COMPARE(opened.size(), 1);
+        const QVariantMap props = opened.first().at(2).toMap();
+        QCOMPARE(props.value("contentSource").toUrl(), CouponAnnouncement::kListSource);
+        QCOMPARE(props.value("contentProperties").toMap().value("coupons").toList().size(), 5);
+        QCOMPARE(props.value("okLabel").toString(), "查看");
+        QCOMPARE(props.value("cancelLabel").toString(), "關閉");
+        QCOMPARE(props.value("contentPadding").toInt(), 14);
+
+        f.alerts.press(opened.first().at(0).toInt(), view);
+        QTRY_VERIFY(done);
+        QCOMPARE(f.router.currentRoute(), view ? CouponAnnouncement::kCouponsRoute : QStringLiteral("/home"));
+    }
+
+    void noNewCouponsShowNothing()
+    {
+        ControllerFixture f;
+        f.answer("/api/v1/coupons/check", QJsonObject{{"coupons", QJsonArray{}}, {"id", 9}});
+        QSignalSpy opened(&f.router, &Router::dialogOpened);
+        awaitTask(CouponAnnouncement::run(*f.users, f.alerts, f.router));
+        QCOMPARE(opened.size(), 0);
     }
 };
 

@@ -24,10 +24,11 @@ const RouteDef &testRoutes(const QString &name)
     static const QHash<QString, RouteDef> table{
         {"/startup", {"StartupPage", {}, false}},
         {"/nodes", {"NodesPage", [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
-                        r.put(new NodesController, uid);
+                        return QVariantMap{{"controller", QVariant::fromValue<QObject *>(r.put(new NodesController, uid))}};
                     }, false}},
         {"/home", {"HomePage", [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
                        r.ensure<HomeController>([] { return new HomeController; });
+                       return QVariantMap();
                    }, false}},
         {"/pay", {"PayPage", {}, true}},
     };
@@ -101,16 +102,42 @@ private slots:
         auto *home = registry.find<HomeController>();
         QVERIFY(home);
         router.push(QStringLiteral("/nodes"));
-        QPointer<NodesController> nodes = registry.find<NodesController>();
+        QPointer<NodesController> nodes = registry.find<NodesController>(router.topUid());
         QVERIFY(nodes);
         router.pop();
-        QVERIFY(!registry.find<NodesController>());
+        QVERIFY(!registry.find<NodesController>(router.topUid()));
         TestSupport::flushEvents();
         QVERIFY(nodes.isNull());
         // Permanent controllers survive replacing the stack and are reused on the next visit.
         router.replaceAll(QStringLiteral("/welcome"));
         router.replaceAll(QStringLiteral("/home"));
         QCOMPARE(registry.find<HomeController>(), home);
+        registry.clear();
+    }
+
+    // Two screens of one kind on the stack: each page is created with its own controller, and
+    // leaving the top one leaves the other's untouched.
+    void eachRouteInstanceHasItsOwnController()
+    {
+        Router router(registry, testRoutes);
+        QSignalSpy pushed(&router, &Router::pushed);
+        router.replaceAll(QStringLiteral("/home"));
+        router.push(QStringLiteral("/nodes"));
+        const int firstUid = router.topUid();
+        router.push(QStringLiteral("/nodes"));
+        const int secondUid = router.topUid();
+        QPointer<NodesController> first = registry.find<NodesController>(firstUid);
+        QPointer<NodesController> second = registry.find<NodesController>(secondUid);
+        QVERIFY(first && second && first != second);
+        QCOMPARE(pushed.size(), 2);
+        QCOMPARE(pushed.at(0).at(1).toMap().value("controller").value<QObject *>(), first.data());
+        QCOMPARE(pushed.at(1).at(1).toMap().value("controller").value<QObject *>(), second.data());
+        QCOMPARE(pushed.at(1).at(1).toMap().value("routeName").toString(), QStringLiteral("/nodes"));
+
+        router.pop();
+        TestSupport::flushEvents();
+        QVERIFY(second.isNull());
+        QCOMPARE(registry.find<NodesController>(firstUid), first.data());
         registry.clear();
     }
 

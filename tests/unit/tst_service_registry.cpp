@@ -2,6 +2,7 @@
 #include "app/service_registry.h"
 #include "test_support.h"
 
+#include <QJSEngine>
 #include <QtTest>
 
 namespace {
@@ -46,7 +47,7 @@ private slots:
         auto *a = registry.put(new ServiceA);
         QCOMPARE(registry.find<ServiceA>(), a);
         QCOMPARE(registry.find<ServiceB>(), nullptr);
-        QCOMPARE(registry.get(QStringLiteral("ServiceA")), a);
+        QCOMPARE(registry.find(QByteArrayLiteral("ServiceA")), a);
     }
 
     void findAllNeedsEveryType()
@@ -94,13 +95,51 @@ private slots:
         QPointer<ServiceB> b = registry.put(new ServiceB, 7);
         registry.put(new ServiceC, 8);
         registry.removeRouteBound(7);
-        QVERIFY(!registry.find<ServiceB>());
+        QVERIFY(!registry.find<ServiceB>(7));
         QVERIFY(registry.find<ServiceA>());
-        QVERIFY(registry.find<ServiceC>());
+        QVERIFY(registry.find<ServiceC>(8));
         TestSupport::flushEvents();
         QVERIFY(b.isNull());
         registry.removeRouteBound(ServiceRegistry::kPermanent);
         QVERIFY(registry.find<ServiceA>());
+    }
+
+    // One per type and binding: the permanent instance and those of two route instances are
+    // separate entries; putting again under one binding replaces only that one.
+    void entriesAreKeyedByTypeAndBinding()
+    {
+        auto *permanent = registry.put(new ServiceA);
+        auto *first = registry.put(new ServiceA, 7);
+        QPointer<ServiceA> second = registry.put(new ServiceA, 8);
+        QCOMPARE(registry.find<ServiceA>(), permanent);
+        QCOMPARE(registry.find<ServiceA>(7), first);
+        QCOMPARE(registry.find<ServiceA>(8), second.data());
+        QCOMPARE(registry.find<ServiceA>(9), nullptr);
+        QCOMPARE(registry.ensure<ServiceA>([] { return new ServiceA; }, 7), first);
+
+        auto *third = registry.put(new ServiceA, 8);
+        QCOMPARE(registry.find<ServiceA>(8), third);
+        QCOMPARE(registry.find<ServiceA>(7), first);
+        QVERIFY(registry.remove<ServiceA>(7));
+        QCOMPARE(registry.find<ServiceA>(), permanent);
+        TestSupport::flushEvents();
+        QVERIFY(second.isNull());
+    }
+
+    // A script engine that is handed a registered object (and then forgets it) never collects
+    // it: only the registry deletes what it holds.
+    void scriptEnginesNeverCollectRegisteredObjects()
+    {
+        QPointer<ServiceA> service = registry.put(new ServiceA);
+        {
+            QJSEngine engine;
+            engine.globalObject().setProperty(QStringLiteral("held"), engine.newQObject(service));
+            engine.globalObject().deleteProperty(QStringLiteral("held"));
+            engine.collectGarbage();
+        }
+        TestSupport::flushEvents();
+        QVERIFY(service);
+        QCOMPARE(registry.find<ServiceA>(), service.data());
     }
 };
 

@@ -1,13 +1,9 @@
-#include "app/app_alert_dialog.h"
-#include "app/router.h"
-#include "app/service_registry.h"
 #include "await_task.h"
 #include "rpc/jrpc_error.h"
 #include "services/session_service.h"
 #include "services/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
-#include "test_support.h"
 #include "user_plans_fixture.h"
 
 #include <QJsonArray>
@@ -236,23 +232,7 @@ private slots:
         QCOMPARE(f.settings->getString(SettingKeys::inviteCode), std::optional<QString>("K1"));
     }
 
-    void couponListHeight_data()
-    {
-        QTest::addColumn<int>("count");
-        QTest::addColumn<int>("height");
-        QTest::newRow("one") << 1 << 92;
-        QTest::newRow("two") << 2 << 184;
-        QTest::newRow("three") << 3 << 276;
-        QTest::newRow("four: two and a half cards") << 4 << 230;
-        QTest::newRow("five") << 5 << 230;
-    }
-    void couponListHeight()
-    {
-        QFETCH(int, count);
-        QTEST(UserService::couponListHeight(count), "height");
-    }
-
-    void checkCouponsAnnouncesNewOnes()
+    void checkCouponsGivesTheNewOnesAndRemembersTheNewest()
     {
         UserPlansFixture f;
         f.settings->setInt(QStringLiteral("1:latest_coupon"), 7);
@@ -260,43 +240,18 @@ private slots:
         for (int id = 8; id <= 12; ++id)
             coupons << coupon(id);
         f.answer("/api/v1/coupons/check", QJsonObject{{"coupons", coupons}, {"id", 12}});
-        ServiceRegistry registry;
-        Router router(registry);
-        AppAlertDialog alerts(router);
-        QSignalSpy opened(&router, &Router::dialogOpened);
-
-        bool done = false;
-        [](UserService &users, AppAlertDialog &alerts, Router &router, bool &done) -> QCoro::Task<> {
-            co_await users.checkCoupons(alerts, router);
-            done = true;
-        }(*f.users, alerts, router, done);
-        QTRY_COMPARE(opened.size(), 1);
+        const QList<Coupon> fresh = awaitTask(f.users->checkCoupons());
         QVERIFY(f.server.requests().last().body.contains("coupon_id=7"));
+        QCOMPARE(fresh.size(), 5);
         QCOMPARE(f.settings->getInt(QStringLiteral("1:latest_coupon")), std::optional<qint64>(12));
-        const QVariantMap props = opened.first().at(2).toMap();
-        QCOMPARE(props.value("okLabel").toString(), "查看");
-        QCOMPARE(props.value("cancelLabel").toString(), "關閉");
-        QCOMPARE(props.value("contentPadding").toInt(), 14);
-        const QVariantMap content = props.value("contentProperties").toMap();
-        QCOMPARE(content.value("coupons").toList().size(), 5);
-        QCOMPARE(content.value("listHeight").toInt(), 230);
-
-        alerts.press(opened.first().at(0).toInt(), true);
-        QTRY_VERIFY(done);
-        QCOMPARE(router.currentRoute(), UserService::kCouponsRoute);
     }
 
-    void checkCouponsWithoutNewOnesShowsNothing()
+    void checkCouponsKeepsAHigherAnnouncedId()
     {
         UserPlansFixture f;
         f.settings->setInt(QStringLiteral("1:latest_coupon"), 12);
         f.answer("/api/v1/coupons/check", QJsonObject{{"coupons", QJsonArray{}}, {"id", 9}});
-        ServiceRegistry registry;
-        Router router(registry);
-        AppAlertDialog alerts(router);
-        QSignalSpy opened(&router, &Router::dialogOpened);
-        awaitTask(f.users->checkCoupons(alerts, router));
-        QCOMPARE(opened.size(), 0);
+        QVERIFY(awaitTask(f.users->checkCoupons()).isEmpty());
         QCOMPARE(f.settings->getInt(QStringLiteral("1:latest_coupon")), std::optional<qint64>(12));
     }
 };

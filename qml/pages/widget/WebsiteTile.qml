@@ -6,6 +6,7 @@ import "../../widget"
 // One site: icon and name; a tap prepares the VPN for it, then opens it.
 AbstractButton {
     id: root
+    objectName: "websiteTile"
     property var site: null
     property var navigator: null
     implicitWidth: 80

@@ -1,44 +1,19 @@
 import QtQuick
 import Kivo
+import KivoTest
 import "qrc:/qml/pages"
-// The connect screen in one state (the argument after "--": 0..3, "hs" adds a high-speed node),
-// over a stand-in controller with a PRO plan.
+// The connect screen in one state (the argument after "--": 0..3) over real controllers with a
+// PRO plan and a high-speed node.
 Rectangle {
     id: scene
     anchors.fill: parent
     color: Theme.background
     readonly property var argv: Qt.application.arguments
-    readonly property int state: Number(argv[argv.length - 1]) || 0
-    QtObject {
-        id: feed
-        property var banners: []
-        signal bannersReplaced()
-    }
-    QtObject {
-        id: ctrl
-        property var future: TestOps.resolved(1)
-        property bool pending: scene.state === 1
-        property int state: scene.state
-        property var node: ({ name: "香港 02 · IPLC 高速專線", type: 2, iconUri: "" })
-        property bool highSpeed: true
-        property var websites: []
-        property string modeLabel: "智能代理"
-        property bool websiteSwitch: true
-        property bool hasPlan: true
-        property real dataUsed: 0.35
-        property string dataNumber: "65"
-        property string dataUnit: "GB"
-        property string planName: "PRO"
-        signal planChanged()
-        function timeLeft() { return { caption: "", number: "23", unit: "天", elapsed: 0.23, live: true } }
-        function bannerFeed(owner) { return feed }
-        function updateData() {}
-        function tapConnect() {}
-    }
-    QtObject { id: home; property bool websiteEnabled: true; function toggleDrawer() {} }
+    readonly property var screen: TestOps.connectScreen(Number(argv[argv.length - 1]) || 0)
     ConnectPage {
         anchors.fill: parent
-        controller: ctrl
-        home: home
+        controller: scene.screen.controller
+        home: scene.screen.home
+        navigator: scene.screen.navigator
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kivo
+import KivoTest
 import "qrc:/qml/widget"
 // A loader page whose load failed with a network error (the notice shows too).
 Rectangle {

@@ -1,9 +1,10 @@
 import QtQuick
 import Kivo
+import KivoTest
 import "qrc:/qml/pages"
-// The nodes screen over a stand-in controller with the back end's demo nodes. The argument after
-// "--" is "HTTPPORT:ID=ECHOPORT,..." from a running stand-in back end: icons come from it and
-// each node's latency is measured against its echo responder.
+// The nodes screen over a real controller whose list holds the demo nodes. The
+// argument after "--" is "HTTPPORT:ID=ECHOPORT,..." from a running stand-in back end: icons come
+// from it and each node's latency is measured against its echo responder.
 Rectangle {
     id: scene
     anchors.fill: parent
@@ -21,8 +22,8 @@ Rectangle {
         return ports
     }
     function node(id, type, name, features, isNew) {
-        return { id: id, type: type, name: name, features: features, isNew: isNew || 0, address: "127.0.0.1",
-                 port: echoPorts[id] || 0,
+        return { id: id, type: type, name: name, features: features, new: isNew || 0, address: "127.0.0.1",
+                 port: echoPorts[id] || 0, region: "HK", nodeId: id,
                  iconUri: httpPort !== "0" ? "http://127.0.0.1:" + httpPort + "/images/node_" + id + ".png" : "" }
     }
     readonly property var hongKong: [
@@ -34,24 +35,13 @@ Rectangle {
     ]
     readonly property var japan: [node(5, 0, "日本 東京 01", "普通線路 · 不限流量"),
                                   node(6, 1, "日本 大阪 PRO", "PRO 線路 · 遊戲加速")]
-    QtObject {
-        id: ctrl
-        property var future: TestOps.resolved(1)
-        property var groupNames: ["全部", "香港", "日本", "台灣", "新加坡", "美國"]
-        property string groupName: "香港"
-        property int initialTab: 1
-        property int nodeId: 2
-        property bool loading: false
-        signal groupsChanged()
-        function nodesOf(index) { return index === 2 ? scene.japan : scene.hongKong }
-        function positionInGroup(index) { return index === 1 ? 2 : 0 }
-        function initialScroll(height, k, n) { return 0 }
-        function updateNodes() {}
-        function onNodeTap(node) { return false }
-        Component.onCompleted: Qt.callLater(groupsChanged)
-    }
+    function group(name, items) { return { name: name, items: items } }
+    readonly property var controller: TestOps.nodesScreen(
+        [group("全部", hongKong), group("香港", hongKong), group("日本", japan), group("台灣", hongKong),
+         group("新加坡", hongKong), group("美國", hongKong)],
+        Object.assign({ group: "香港" }, hongKong[1]), 0)
     NodesPage {
         anchors.fill: parent
-        controller: ctrl
+        controller: scene.controller
     }
 }

@@ -1,0 +1,149 @@
+#include "stand_in_screens.h"
+
+#include "controller_fixture.h"
+
+#include "controllers/connect_controller.h"
+#include "controllers/home_controller.h"
+#include "controllers/nodes_controller.h"
+#include "controllers/website_navigator.h"
+#include "models/iso_date_time.h"
+#include "models/user_plan.h"
+#include "proxy/proxy.h"
+#include "services/node_service.h"
+#include "services/setting_keys.h"
+#include "services/setting_service.h"
+
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+constexpr qint64 kGiB = 1024LL * 1024 * 1024;
+constexpr qint64 kDay = 86400;
+
+// A connection mode whose connect and disconnect either finish at once or stay in their
+// in-between state (connecting, disconnecting) for as long as the scene lasts.
+class HeldMode : public Proxy
+{
+public:
+    using Proxy::Proxy;
+    bool holdConnect = false;
+    bool holdDisconnect = false;
+
+    QCoro::Task<bool> prepare() override { co_return true; }
+    QCoro::Task<bool> connect(QString link, ProxyMode) override
+    {
+        m_link = link;
+        _setState(ProxyState::connecting);
+        if (holdConnect)
+            co_await QCoro::sleepFor(std::chrono::hours(1));
+        _setState(ProxyState::connected);
+        co_return true;
+    }
+    QCoro::Task<bool> disconnect(QString) override
+    {
+        _setState(ProxyState::disconnecting);
+        if (holdDisconnect)
+            co_await QCoro::sleepFor(std::chrono::hours(1));
+        _setState(ProxyState::disconnected);
+        co_return true;
+    }
+    QCoro::Task<bool> setMode(ProxyMode) override { co_return true; }
+    QString profileUri() const override { return m_link; }
+
+private:
+    QString m_link;
+};
+
+// Notices of the stand-in modes go nowhere.
+class Silent : public Messenger
+{
+public:
+    void show(const QString &) override {}
+    void showWithUrl() override {}
+};
+} // namespace
+
+StandInScreens::StandInScreens() = default;
+StandInScreens::~StandInScreens() = default;
+
+ControllerFixture &StandInScreens::newFixture()
+{
+    static Silent silent;
+    VpnService::Modes modes;
+    modes.makeHttpProxy = [](Proxy::StateCallback onState, VpnService &) -> std::unique_ptr<Proxy> {
+        return std::make_unique<HeldMode>(std::move(onState), silent);
+    };
+    m_fixtures.push_back(std::make_unique<ControllerFixture>(modes));
+    return *m_fixtures.back();
+}
+
+QVariantMap StandInScreens::connectScreen(int state)
+{
+    ControllerFixture &f = newFixture();
+    // 23 days and an hour left of a plan just under 30 days long: the ring stands at 0.23.
+    const qint64 left = 23 * kDay + 3600;
+    UserPlan plan;
+    plan.type = 1; // PRO
+    plan.duration = qint64(double(left) / 0.77);
+    plan.dataQuota = 100 * kGiB;
+    plan.dataUsed = 35 * kGiB;
+    plan.maxDevices = 3;
+    plan.expiresAt = QDateTime::currentDateTimeUtc().addSecs(left);
+    f.settings->setUserString(SettingKeys::currentPlan, plan.toString());
+    f.answerPlans(QJsonArray{QJsonObject{{"type", plan.type}, {"duration", plan.duration}, {"dataQuota", plan.dataQuota},
+                                         {"dataUsed", plan.dataUsed}, {"maxDevices", plan.maxDevices},
+                                         {"dataNextResetAt", QJsonValue::Null},
+                                         {"expiresAt", IsoDateTime::format(*plan.expiresAt)}, {"state", 0}}});
+    f.answer("/api/v2/nodes/acquire", QJsonObject{{"uri", "ss://stand-in"}});
+    f.answer("/api/v1/system/config", QJsonObject{{"websiteEnabled", true}});
+    f.settings->setInt(SettingKeys::proxyMode, 1); // smart
+    f.nodes->setCurrent(Node{.id = 2, .type = 2, .name = QStringLiteral("香港 02 · IPLC 高速專線"),
+                             .group = QStringLiteral("香港"), .region = QStringLiteral("HK"), .nodeId = 2});
+
+    const ControllerContext context = f.context();
+    auto *connect = f.registry.put(new ConnectController(context, ConnectController::Hooks()));
+    auto *home = f.registry.put(new HomeController(context, HomeController::Options()));
+    auto *navigator = f.registry.put(new WebsiteNavigator(context, connect, WebsiteNavigator::Hooks()));
+
+    auto *mode = static_cast<HeldMode *>(f.vpn->httpProxy());
+    mode->holdConnect = state == 1;
+    mode->holdDisconnect = state == 3;
+    if (state == 1) {
+        connect->switchVpn(); // the sequence runs on and waits in the connecting mode
+    } else if (state >= 2) {
+        // The mode reports after the current step; here the reports are delivered at once, so that
+        // the screen starts in its state.
+        f.vpn->connect(QStringLiteral("ss://stand-in"), ProxyMode::smart);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        if (state == 3) {
+            f.vpn->disconnect();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+    }
+    return {{QStringLiteral("controller"), QVariant::fromValue(connect)},
+            {QStringLiteral("home"), QVariant::fromValue(home)},
+            {QStringLiteral("navigator"), QVariant::fromValue(navigator)}};
+}
+
+NodesController *StandInScreens::nodesScreen(const QVariantList &groups, const QVariantMap &current, int answerDelayMs)
+{
+    ControllerFixture &f = newFixture();
+    if (!current.isEmpty()) {
+        const QJsonObject node = QJsonObject::fromVariantMap(current);
+        f.nodes->setCurrent(Node::fromJson(node, node.value(QStringLiteral("group")).toString()));
+    }
+    NodesController::Hooks hooks;
+    // Without a delay the list is there as soon as the controller is.
+    hooks.list = [groups, answerDelayMs](bool) -> QCoro::Task<QList<NodeGroup>> {
+        if (answerDelayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(answerDelayMs));
+        QList<NodeGroup> list;
+        for (const QVariant &group : groups)
+            list << NodeGroup::fromJson(QJsonObject::fromVariantMap(group.toMap()));
+        co_return list;
+    };
+    return f.registry.put(new NodesController(f.context(), std::move(hooks)), 1);
+}

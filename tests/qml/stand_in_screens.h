@@ -1,0 +1,33 @@
+#pragma once
+#include <QVariantList>
+#include <QVariantMap>
+#include <list>
+#include <memory>
+
+class ControllerFixture;
+class NodesController;
+
+// Real screen controllers over stand-in services, for the QML tests and the screenshot scenes:
+// each screen gets a scripted loopback back end of its own and a connection mode that stays in
+// whatever state it is put.
+class StandInScreens
+{
+public:
+    StandInScreens();
+    ~StandInScreens();
+
+    // The connect screen's controllers ("controller", "home", "navigator") with a PRO plan
+    // (65 GB and 23 days left), a high-speed node in use, smart mode, websites enabled by the
+    // back end, and the button in state (0 disconnected, 1 connecting, 2 connected,
+    // 3 disconnecting).
+    QVariantMap connectScreen(int state);
+    // A nodes screen's controller whose list (groups as the back end writes them) arrives
+    // answerDelayMs after it asks; current is the node in use, as the back end writes a node,
+    // with its "group" (empty: none).
+    NodesController *nodesScreen(const QVariantList &groups, const QVariantMap &current, int answerDelayMs);
+
+private:
+    ControllerFixture &newFixture();
+
+    std::list<std::unique_ptr<ControllerFixture>> m_fixtures;
+};
