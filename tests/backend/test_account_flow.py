@@ -12,7 +12,7 @@ def test_register_info_plans_order_pay(fresh):
 
     info = fresh.result("v1", "users", "info", session=session, udid="dev-flow")
     assert info == {"username": str(session["id"]), "email": "", "inviteCode": info["inviteCode"],
-                    "inviterCode": "", "passwordSet": False, "level": 0}
+                    "inviterCode": "", "passwordSet": False, "level": 4}
     plans = fresh.result("v2", "users", "plans", session=session, udid="dev-flow")
     assert [p["type"] for p in plans] == [4, 0] and plans[0]["state"] == 0  # trial first: can connect
 
