@@ -230,11 +230,13 @@ class TestHttpProxy : public QObject
 
     bool connected() { return awaitTask(m_proxy->getState()) == ProxyState::connected; }
 
-    void connectLive(ProxyMode mode = ProxyMode::all, const QString &uri = link())
+    // Callers check the answer: a failed connection must end the test before it reads the proxy.
+    [[nodiscard]] bool connectLive(ProxyMode mode = ProxyMode::all, const QString &uri = link())
     {
-        QVERIFY(awaitTask(m_proxy->connect(uri, mode)));
+        if (!awaitTask(m_proxy->connect(uri, mode)))
+            return false;
         TestSupport::flushEvents();
-        QCOMPARE(m_reports.last(), ProxyState::connected);
+        return !m_reports.isEmpty() && m_reports.last() == ProxyState::connected;
     }
 
     // Everything of a connection is gone: servers closed, client ended, system proxy direct.
@@ -405,7 +407,7 @@ private slots:
     {
         prepareLocalPorts();
         m_windows->commands.clear();
-        connectLive(ProxyMode::smart);
+        QVERIFY(connectLive(ProxyMode::smart));
         awaitTask(m_proxy->disconnect());
         const QString pac = QString::number(m_proxy->pacPort());
         QCOMPARE(m_windows->commands,
@@ -420,12 +422,12 @@ private slots:
     {
         prepareLocalPorts();
         const QString uri = link(3600);
-        connectLive(ProxyMode::all, uri);
+        QVERIFY(connectLive(ProxyMode::all, uri));
         m_now += 100'000;
         awaitTask(m_proxy->disconnect());
-        connectLive(ProxyMode::all, uri);
+        QVERIFY(connectLive(ProxyMode::all, uri));
         QCOMPARE(m_proxy->profile()->duration(), qint64(3500)); // its clock ran on
-        connectLive(ProxyMode::all, link(3600, "203.0.113.8")); // a live connection is torn down first
+        QVERIFY(connectLive(ProxyMode::all, link(3600, "203.0.113.8"))); // a live connection is torn down first
         QCOMPARE(m_proxy->profile()->duration(), qint64(3600));
         QCOMPARE(m_proxy->profileUri(), link(3600, "203.0.113.8"));
         QCOMPARE(m_windows->count("start kv-ss-local"), 3);
@@ -435,7 +437,7 @@ private slots:
     void busyRequests()
     {
         prepareLocalPorts();
-        connectLive();
+        QVERIFY(connectLive());
         bool firstDone = false;
         runFlagged(m_proxy->disconnect(), &firstDone);
         QCOMPARE(awaitTask(m_proxy->getState()), ProxyState::disconnecting);
@@ -460,7 +462,7 @@ private slots:
     {
         build(50ms);
         prepareLocalPorts();
-        connectLive();
+        QVERIFY(connectLive());
         for (int crash = 0; crash < 10; ++crash)
             m_windows->running()->crash();
         QVERIFY(connected());
@@ -478,7 +480,7 @@ private slots:
     void clientEndingNormallyIsNotRestarted()
     {
         prepareLocalPorts();
-        connectLive();
+        QVERIFY(connectLive());
         m_windows->running()->crash(0);
         QCOMPARE(m_windows->count("start kv-ss-local"), 1);
         QVERIFY(connected());
@@ -505,7 +507,7 @@ private slots:
         QFETCH(int, renewals);
         build(20ms);
         prepareLocalPorts();
-        connectLive(ProxyMode::all, link(duration));
+        QVERIFY(connectLive(ProxyMode::all, link(duration)));
         m_now += elapsedSeconds * 1000;
         if (changedElsewhere) {
             m_windows->flag = 1;
@@ -528,7 +530,7 @@ private slots:
     {
         build(20ms);
         prepareLocalPorts();
-        connectLive();
+        QVERIFY(connectLive());
         // The teardown's "set 1" lands before the repair's setter has finished.
         m_windows->onSetter = [this](const QString &) { m_proxy->disconnect(); };
         m_windows->flag = 1;
@@ -555,7 +557,7 @@ private slots:
         QFETCH(QString, failure);
         prepareLocalPorts();
         QVERIFY(awaitTask(m_proxy->setMode(ProxyMode::smart))); // nothing to change yet
-        connectLive();
+        QVERIFY(connectLive());
         QTcpServer squatter;
         if (pacPortTaken)
             QVERIFY(squatter.listen(QHostAddress::LocalHost, quint16(m_proxy->pacPort())));
