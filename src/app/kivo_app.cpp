@@ -21,6 +21,7 @@
 #include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
+#include "util/currency.h"
 #include "app/url_opener.h"
 
 #include <QFontDatabase>
@@ -102,6 +103,7 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Startup", m_startup);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", new Clipboard(this));
     qmlRegisterSingletonInstance("Kivo", 1, 0, "ImageUrls", new ImageUrls(this));
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "Currency", new Currency(this));
     static ImageCacheFactory imageCache; // outlives every engine
     engine.setNetworkAccessManagerFactory(&imageCache);
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
