@@ -19,6 +19,8 @@
 #include "util/detached.h"
 #include "util/setting_keys.h"
 
+#include <QPointer>
+
 namespace {
 // The plans screen asks for the coupons the server thinks fit a purchase.
 constexpr qint64 kPurchaseCoupons = 0;
@@ -36,8 +38,6 @@ PlansController::PlansController(Deps deps, const QString &level, QObject *paren
     : QObject(parent), m_deps(std::move(deps)), m_coupons(new CouponsController({m_deps.rpc, m_deps.settings}, this)),
       m_gate(new PurchaseGate(m_deps.gate, this)), m_planType(level)
 {
-    if (m_deps.home)
-        connect(m_deps.home, &HomeController::comparisonRowsChanged, this, &PlansController::comparisonRowsChanged);
 }
 
 PlansController *PlansController::create(ServiceRegistry &registry, const QString &level)
@@ -47,14 +47,19 @@ PlansController *PlansController::create(ServiceRegistry &registry, const QStrin
     if (!found)
         return nullptr;
     auto &[api, alerts, appInfo, session, settings, vpn, loading, messenger] = *found;
-    return new PlansController(
+    // The home controller goes at every sign-in and logout: looked up through a guard.
+    const QPointer<HomeController> home = registry.find<HomeController>();
+    auto *plans = new PlansController(
         {
             .rpc = controllerRpc(appInfo, session),
             .settings = settings,
             .gate = {.vpn = vpn, .alerts = alerts, .loading = loading, .messenger = messenger, .router = api.router()},
-            .home = registry.find<HomeController>(),
+            .comparisonRows = [home] { return home ? home->comparisonRows() : QVariantList(); },
         },
         level);
+    if (home)
+        connect(home, &HomeController::comparisonRowsChanged, plans, &PlansController::comparisonRowsChanged);
+    return plans;
 }
 
 QVariantList PlansController::plansList() const
@@ -106,7 +111,7 @@ QVariantList PlansController::planTypesList() const
 
 QVariantList PlansController::comparisonRows() const
 {
-    return m_deps.home ? m_deps.home->comparisonRows() : QVariantList();
+    return m_deps.comparisonRows();
 }
 
 PendingValue *PlansController::setFuture(PendingValue *future)

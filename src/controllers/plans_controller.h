@@ -8,13 +8,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
 
 class CouponsController;
-class HomeController;
 class PendingValue;
 class ServiceRegistry;
 class SettingService;
@@ -48,7 +46,8 @@ public:
         const KivoRpcContext &rpc;
         SettingService &settings;
         PurchaseGate::Deps gate;
-        QPointer<HomeController> home; // holds the comparison rows; may be gone
+        // The plan comparison rows, held by the home screen (none while it has not got them).
+        std::function<QVariantList()> comparisonRows = [] { return QVariantList(); };
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
