@@ -3,13 +3,15 @@
 #include "app/notice_messenger.h"
 #include "app/service_registry.h"
 #include "app/service_rpc.h"
+#include "platform/device_info.h"
 #include "platform/platform.h"
 #include "proxy/http_proxy.h"
 #include "proxy/system_proxy_recovery.h"
 #include "services/node_service.h"
 #include "services/ping_service.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/detached.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
@@ -58,7 +60,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     qCInfo(lcApp) << "starting services ...";
     auto *settings = registry.put(SettingService::init(settingsDir));
     auto *session = registry.put(SessionService::init(*settings));
-    auto *appInfo = registry.put(new AppInfo(*settings));
+    auto *appInfo = registry.put(new AppInfo(*settings, &readDeviceInfo));
     const KivoRpcContext &rpc = (new ServiceRpc(*appInfo, *session))->context();
     auto *users = registry.put(UserService::init(*settings, rpc));
     auto *nodes = registry.put(NodeService::init(*settings, *users, rpc));
@@ -86,8 +88,9 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nodes));
     registry.put(new PingService());
     // Not awaited: a client that died connected left the system proxy on a dead local port.
-    resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), userProxyStore,
-                          [vpn] { return !vpn || !vpn->isStopped(); });
+    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), userProxyStore,
+                                   [vpn] { return !vpn || !vpn->isStopped(); }),
+             "system proxy repair");
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";

@@ -1,6 +1,6 @@
 #include "platform/helper_commands.h"
 
-#include "proxy/profile.h"
+#include "models/profile.h"
 
 Command HelperCommands::ssLocal(const Profile &profile, int socksPort) const
 {

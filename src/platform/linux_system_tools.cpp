@@ -275,19 +275,24 @@ QCoro::Task<int> LinuxSystemTools::killImage(QString image)
     QList<qint64> pids = helperProcesses(image);
     if (pids.isEmpty())
         co_return kNothingKilled;
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGTERM); // helpers remove their temporary files and children
     const auto alive = [this](qint64 pid) {
         const QString stat = readText(m_procRoot + u'/' + QString::number(pid) + QStringLiteral("/stat"));
         const qsizetype close = stat.lastIndexOf(u')');
         return close >= 0 && stat.mid(close + 2, 1) != u"Z";
     };
-    for (int poll = 0; poll < kStopPolls && !pids.isEmpty(); ++poll) {
-        co_await QCoro::sleepFor(kStopPollInterval);
-        pids.removeIf([&](qint64 pid) { return !alive(pid); });
+    // A polite end first (helpers remove their temporary files and children), then a forced
+    // one. Either way the caller may rely on the processes being gone once this returns.
+    static constexpr int kSignals[] = {SIGTERM, SIGKILL};
+    for (const int signal : kSignals) {
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), signal);
+        for (int poll = 0; poll < kStopPolls && !pids.isEmpty(); ++poll) {
+            co_await QCoro::sleepFor(kStopPollInterval);
+            pids.removeIf([&](qint64 pid) { return !alive(pid); });
+        }
+        if (pids.isEmpty())
+            break;
     }
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGKILL);
     co_return 0;
 }
 

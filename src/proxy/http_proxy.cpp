@@ -5,6 +5,7 @@
 #include "proxy/server/pac_server.h"
 #include "proxy/server/proxy_server.h"
 #include "proxy/server/server_error.h"
+#include "util/detached.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -128,7 +129,7 @@ void HttpProxy::_onClientRestarted(ProcessHandle next)
         return; // stopped by us meanwhile; dropping next ends it
     m_ssLocal = std::move(next);
     if (!m_ssLocal)
-        disconnect(kFailure + QStringLiteral("1022")); // runs on by itself
+        detached(disconnect(kFailure + QStringLiteral("1022")), "disconnect after helper failure");
 }
 
 QCoro::Task<bool> HttpProxy::disconnect(QString message)
@@ -218,7 +219,7 @@ void HttpProxy::_checkStatus()
 {
     const qint64 remaining = m_profile ? m_profile->duration() : 0;
     if (remaining == 0) {
-        disconnect(); // the link's validity is used up; runs on by itself
+        detached(disconnect(), "disconnect at link expiry"); // the link's validity is used up
         return;
     }
     if (m_profile->reconnect()) {
@@ -226,7 +227,7 @@ void HttpProxy::_checkStatus()
             m_env.renewLink();
         return;
     }
-    _checkProxyModeStatus(true); // runs on by itself
+    detached(_checkProxyModeStatus(true), "system proxy check");
     m_ssLocalBudget.reset();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/command_runner.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 #include "proxy/proxy.h"
 #include "proxy/system_proxy_recovery.h"
 #include "util/counter.h"

@@ -79,7 +79,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         settings.reset(SettingService::init(dir->path()));
         cache = std::make_unique<Cache>(BuildConfig::cacheAesKey);
-        awaitTask([this]() -> QCoro::Task<bool> { co_await cache->init(settings.get()); co_return true; }());
+        awaitTask([this]() -> QCoro::Task<bool> { co_await cache->init(*settings); co_return true; }());
         g_resolveErrors = 0;
     }
 

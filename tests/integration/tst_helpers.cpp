@@ -4,7 +4,7 @@
 #include "platform/process_runner.h"
 #include "platform/shell.h"
 #include "platform/tool_output.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 #include "loopback_ports.h"
 #include "system_proxy_sandbox.h"
 

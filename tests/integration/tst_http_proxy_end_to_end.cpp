@@ -13,7 +13,7 @@
 #include "platform/tool_output.h"
 #include "proxy/http_proxy.h"
 #include "proxy/system_proxy_recovery.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/messenger.h"
 

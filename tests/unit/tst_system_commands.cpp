@@ -4,7 +4,7 @@
 #include "platform/shell.h"
 #include "platform/tool_output.h"
 #include "platform/windows_system_tools.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 
 #include <QFile>
 #include <QTest>
