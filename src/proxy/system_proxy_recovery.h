@@ -28,7 +28,6 @@ struct UserSystemProxy
     // The remembered form: the four lines. None when malformed or pointing at us.
     static std::optional<UserSystemProxy> parse(const QString &remembered);
     QString remembered() const;
-    bool operator==(const UserSystemProxy &) const = default;
 };
 
 // Where the user's setting is remembered (in the settings store), so that it outlives a crash.
