@@ -5,6 +5,12 @@
 #include <QProcess>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Grace period between the polite request to end and the forced kill.
@@ -78,6 +84,19 @@ std::unique_ptr<QProcess> makeProcess(const Command &command)
     auto process = std::make_unique<QProcess>();
     process->setProgram(command.program);
     process->setArguments(command.arguments);
+#ifdef Q_OS_LINUX
+    // A helper must not outlive the client: killed outright (kill -9, a lost X server), the
+    // client cannot stop it, and kv-ss-local would keep a SOCKS5 port into the node open. The
+    // kernel asks it to end politely instead, so it still removes its files. Runs between fork
+    // and exec, where only async-signal-safe calls are allowed.
+    // (On Windows the same guarantee needs a job object with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE.)
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) // the client died before the line above took effect
+            ::_exit(127);
+    });
+#endif
     return process;
 }
 

@@ -12,7 +12,6 @@
 namespace {
 
 const QString kFailure = QStringLiteral("連線斷開:");
-const QString kClientImage = QStringLiteral("kv-ss-local.exe");
 
 // The failure notice of a step result r ≤ 0 under the given code prefix ("101" + 1 = 1011).
 QString stepFailure(const QString &codePrefix, int result)
@@ -237,7 +236,7 @@ QCoro::Task<bool> HttpProxy::_setProxyNone()
 
 QCoro::Task<> HttpProxy::_killAll()
 {
-    co_await m_env.platform.tools().killImage(kClientImage);
+    co_await m_env.platform.tools().killImage(HelperCommands::kSsLocalImage);
 }
 
 // The servers stop listening when destroyed.

@@ -3,11 +3,9 @@
 #include "platform/helper_commands.h"
 #include "platform/shell.h"
 #include "proxy/http_proxy.h"
+#include "proxy/proxy_log.h"
 
-#include <QLoggingCategory>
 #include <QRegularExpression>
-
-Q_LOGGING_CATEGORY(lcSystemProxy, "proxy")
 
 namespace {
 
@@ -52,9 +50,9 @@ QCoro::Task<bool> resetStaleSystemProxy(Shell &shell, const HelperCommands &help
         co_return false;
     const bool reset = co_await shell._runShell(none) == 0;
     if (reset)
-        qCInfo(lcSystemProxy).noquote() << "system proxy left on a local port by an earlier run; reset to direct."
+        qCInfo(lcProxy).noquote() << "system proxy left on a local port by an earlier run; reset to direct."
                                         << status.server() << status.pacAddress();
     else
-        qCWarning(lcSystemProxy) << "system proxy left on a local port by an earlier run; reset failed.";
+        qCWarning(lcProxy) << "system proxy left on a local port by an earlier run; reset failed.";
     co_return reset;
 }
