@@ -101,6 +101,8 @@ QCoro::Task<QString> HttpProxy::_bringUp(QString link, ProxyMode mode)
 
     m_proxyServer = std::make_unique<ProxyServer>(quint16(m_httpPort), QHostAddress(QHostAddress::LocalHost),
                                                   quint16(m_socksPort));
+    QObject::connect(&m_proxyServer->health(), &UpstreamHealth::silent, &m_proxyServer->health(),
+                     [this] { _reportNodeUnresponsive(); });
     try {
         m_proxyServer->start();
     } catch (const ServerStartError &) {
