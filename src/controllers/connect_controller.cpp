@@ -12,14 +12,14 @@
 #include "rpc/system_proxy.h"
 #include "services/node_service.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/app_info.h"
 #include "util/logger.h"
-#include "util/node.h"
+#include "app/node_permission.h"
 
 #include <QPointer>
 #include <QQmlEngine>

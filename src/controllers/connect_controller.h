@@ -1,5 +1,5 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 // Complete, so that QML sees the banner feed it is handed as an object.
 #include "controllers/banner_feed.h"
 #include "models/node.h"

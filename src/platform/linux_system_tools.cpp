@@ -310,31 +310,29 @@ int LinuxSystemTools::removeLeftovers(const QString &image) const
     return removed;
 }
 
-QCoro::Task<QList<qint64>> LinuxSystemTools::waitUntilGone(QList<qint64> pids) const
+QCoro::Task<int> LinuxSystemTools::killImage(QString image)
 {
+    QList<qint64> pids = helperProcesses(image);
+    const int code = pids.isEmpty() ? kNothingKilled : 0;
     const auto alive = [this](qint64 pid) {
         const QString stat = readText(m_procRoot + u'/' + QString::number(pid) + QStringLiteral("/stat"));
         const qsizetype close = stat.lastIndexOf(u')');
         return close >= 0 && stat.mid(close + 2, 1) != u"Z";
     };
-    for (int poll = 0; poll < kStopPolls && !pids.isEmpty(); ++poll) {
-        co_await QCoro::sleepFor(kStopPollInterval);
-        pids.removeIf([&](qint64 pid) { return !alive(pid); });
+    // A polite end first (helpers remove their temporary files and children), then a forced
+    // one. Either way the caller may rely on the processes being gone once this returns.
+    static constexpr int kSignals[] = {SIGTERM, SIGKILL};
+    for (const int signal : kSignals) {
+        if (pids.isEmpty())
+            break;
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), signal);
+        for (int poll = 0; poll < kStopPolls && !pids.isEmpty(); ++poll) {
+            co_await QCoro::sleepFor(kStopPollInterval);
+            pids.removeIf([&](qint64 pid) { return !alive(pid); });
+        }
     }
-    co_return pids;
-}
-
-QCoro::Task<int> LinuxSystemTools::killImage(QString image)
-{
-    QList<qint64> pids = helperProcesses(image);
-    const int code = pids.isEmpty() ? kNothingKilled : 0;
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGTERM); // helpers remove their temporary files and children
-    pids = co_await waitUntilGone(pids);
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGKILL);
-    co_await waitUntilGone(pids); // a forced end leaves its files behind: removed next
-    removeLeftovers(image);
+    removeLeftovers(image); // of a forced end just now, or of runs killed outright earlier
     co_return code;
 }
 

@@ -48,8 +48,6 @@ public:
 
 private:
     QCoro::Task<int> runAll(QList<Command> commands);
-    // The processes of pids still running after a short wait.
-    QCoro::Task<QList<qint64>> waitUntilGone(QList<qint64> pids) const;
 
     Shell &m_shell;
     ProxyFolder m_folder;

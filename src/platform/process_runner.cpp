@@ -75,8 +75,8 @@ QCoro::Task<bool> started(QProcess &process)
 {
     while (process.state() == QProcess::Starting)
         co_await qCoro(&process, &QProcess::stateChanged);
-    co_return process.state() == QProcess::Running || process.exitStatus() == QProcess::NormalExit &&
-                                                          process.error() == QProcess::UnknownError;
+    co_return process.state() == QProcess::Running ||
+        (process.exitStatus() == QProcess::NormalExit && process.error() == QProcess::UnknownError);
 }
 
 std::unique_ptr<QProcess> makeProcess(const Command &command)

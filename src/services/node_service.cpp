@@ -1,8 +1,7 @@
 #include "services/node_service.h"
 
-#include "app/service_registry.h"
 #include "rpc/node_proxy.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 
@@ -28,11 +27,6 @@ NodeService *NodeService::init(SettingService &settings, const UserService &user
     auto *service = new NodeService(settings, users, rpc);
     service->_load();
     return service;
-}
-
-NodeService *NodeService::instance()
-{
-    return ServiceRegistry::instance().find<NodeService>();
 }
 
 void NodeService::_load()

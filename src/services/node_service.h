@@ -1,5 +1,5 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 #include "models/node.h"
 #include "services/node_link_source.h"
 
@@ -25,8 +25,6 @@ public:
 
     // The service with the stored node loaded.
     static NodeService *init(SettingService &settings, const UserService &users, const KivoRpcContext &rpc);
-    // The registered service.
-    static NodeService *instance();
 
     // The placeholder that stands for the recommended node.
     static const Node &defaultNode() { return Node::smartRoute(); }

@@ -1,7 +1,7 @@
 #include "services/setting_service.h"
 
 #include "build_config.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "util/logger.h"
 
 #include <QDateTime>

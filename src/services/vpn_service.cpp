@@ -1,8 +1,7 @@
 #include "services/vpn_service.h"
 
-#include "app/service_registry.h"
 #include "services/node_link_source.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 
 #include <QJsonValue>
@@ -31,11 +30,6 @@ VpnService::VpnService(SettingService &settings, const Modes &modes, NodeLinkSou
 }
 
 VpnService::~VpnService() = default;
-
-VpnService *VpnService::instance()
-{
-    return ServiceRegistry::instance().find<VpnService>();
-}
 
 void VpnService::_onStateChanged(ProxyState state)
 {

@@ -7,11 +7,11 @@
 #include "recording_messenger.h"
 #include "system_proxy_sandbox.h"
 
+#include "models/profile.h"
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
-#include "proxy/profile.h"
 #include "proxy/stray_helpers.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "platform/process_runner.h"
 #include "platform/shell.h"
 #include "platform/tool_output.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 #include "loopback_ports.h"
 #include "system_proxy_sandbox.h"
 
@@ -93,6 +93,10 @@ private slots:
         status = ToolOutput::parseSysproxyQuery(sysproxy(m_helpers.sysproxyQuery()));
         QCOMPARE(status.flag(), std::optional<int>(1));
         QCOMPARE(status.server(), QString());
+
+        // The user's own setting comes back with all four values.
+        QCOMPARE(sysproxy(m_helpers.sysproxySet(3, "10.0.0.1:3128", "<local>;*.corp example", "")), QString());
+        QCOMPARE(sysproxy(m_helpers.sysproxyQuery()), QStringLiteral("3\n10.0.0.1:3128\n<local>;*.corp example\n\n"));
 
         QCOMPARE(sysproxy({kProxyDir + "/sysproxy", {"bogus"}}), QStringLiteral("<failed>"));
     }

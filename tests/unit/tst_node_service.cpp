@@ -1,6 +1,6 @@
 #include "await_task.h"
 #include "services/node_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "user_plans_fixture.h"

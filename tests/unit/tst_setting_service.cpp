@@ -1,4 +1,4 @@
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #include "proxy/server/protocol_handler.h"
 
-#include "proxy/server/half_close.h"
+#include "platform/half_close.h"
 #include "proxy/server/server_log.h"
 
 #include <QAbstractSocket>
