@@ -103,7 +103,6 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Startup", m_startup);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", new Clipboard(this));
     qmlRegisterSingletonInstance("Kivo", 1, 0, "ImageUrls", new ImageUrls(this));
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Currency", new Currency(this));
     static ImageCacheFactory imageCache; // outlives every engine
     engine.setNetworkAccessManagerFactory(&imageCache);
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
@@ -120,4 +119,7 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
     qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
     qmlRegisterType<PingTextState>("Kivo", 1, 0, "PingTextState");
+    // Stateless: each engine gets its own.
+    qmlRegisterSingletonType<Currency>("Kivo", 1, 0, "Currency",
+                                       [](QQmlEngine *, QJSEngine *) -> QObject * { return new Currency(); });
 }
