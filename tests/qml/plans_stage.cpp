@@ -5,7 +5,9 @@
 
 #include "app/loading_dialog.h"
 #include "controllers/plans_controller.h"
+#include "services/setting_service.h"
 #include "services/vpn_service.h"
+#include "util/setting_keys.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -47,6 +49,8 @@ PlansStage::PlansStage(Ui ui, const QVariantMap &fixture, QObject *parent)
     m_stack->connectTo(m_server->baseUrl());
     m_stack->openSettings();
     m_stack->session->setToken(QStringLiteral("token-1"), 1);
+    if (fixture.value("compared").toBool())
+        m_stack->settings->setBool(SettingKeys::planCompared, true);
     m_vpn = std::make_unique<VpnService>(*m_stack->settings, VpnService::Modes(), nullptr);
     m_loading = std::make_unique<LoadingDialog>(ui.router, ui.messenger);
     const QVariantList rows = fixture.value("compare").toList();

@@ -15,7 +15,8 @@ struct RpcClientStack;
 // A real plans controller for QML tests and screenshot scenes, whose calls reach a scripted
 // loopback server. The fixture holds "plans" (plan records), "coupons" (coupon records, with
 // "expiresIn" in seconds from now instead of a time text), "compare" (comparison rows) and
-// optionally "payment" (the order answer).
+// optionally "payment" (the order answer), "level" (the route's) and "compared" (the compare
+// page was seen before).
 class PlansStage : public QObject
 {
     Q_OBJECT

@@ -83,7 +83,9 @@ Popup {
         }
         ListView {
             id: list
-            Layout.fillWidth: true
+            // Kept to a list's width, so that a feature stays near its marks on a wide window.
+            Layout.preferredWidth: Math.min(compare.width, 560)
+            Layout.alignment: Qt.AlignHCenter
             Layout.fillHeight: true
             clip: true
             model: compare.controller ? compare.controller.comparisonRows : []

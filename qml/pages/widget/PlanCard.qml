@@ -84,25 +84,34 @@ Rectangle {
             font.pixelSize: 13
             color: Theme.onSurfaceVariant
         }
-        Flow {
-            objectName: "planTags"
+        RowLayout {
             Layout.fillWidth: true
-            visible: card.words.length > 0
-            spacing: 6
-            Repeater {
-                model: card.words
-                Badge {
-                    required property string modelData
-                    text: modelData
+            spacing: 12
+            Flow {
+                objectName: "planTags"
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                visible: card.words.length > 0
+                spacing: 6
+                Repeater {
+                    model: card.words
+                    Badge {
+                        required property string modelData
+                        text: modelData
+                    }
                 }
             }
-        }
-        AppButton {
-            objectName: "buyButton"
-            Layout.alignment: Qt.AlignRight
-            compact: true
-            text: "立即購買"
-            clickAction: function () { card.buyRequested() }
+            Item {
+                Layout.fillWidth: true
+                visible: card.words.length === 0
+            }
+            AppButton {
+                objectName: "buyButton"
+                Layout.alignment: Qt.AlignRight | Qt.AlignBottom
+                compact: true
+                text: "立即購買"
+                clickAction: function () { card.buyRequested() }
+            }
         }
     }
 }

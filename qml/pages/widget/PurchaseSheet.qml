@@ -56,7 +56,8 @@ Item {
 
     Rectangle {
         id: panel
-        width: parent.width
+        width: Math.min(parent.width, 640) // a sheet keeps to a readable width on a wide window
+        x: (parent.width - width) / 2
         height: content.implicitHeight + 40
         y: sheet.shown ? sheet.height - height : sheet.height
         Behavior on y { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
