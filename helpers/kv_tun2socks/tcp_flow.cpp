@@ -36,8 +36,8 @@ const char *describe(const TcpFlow::Target &target, char *out, size_t size)
 
 } // namespace
 
-TcpFlow::TcpFlow(Owner &owner, tcp_pcb *pcb, Target target, uint16_t socksPort, uint16_t directPort)
-    : m_owner(owner), m_pcb(pcb), m_target(target), m_socksPort(socksPort), m_directPort(directPort)
+TcpFlow::TcpFlow(Owner &owner, tcp_pcb *pcb, Target target, uint16_t socksPort)
+    : m_owner(owner), m_pcb(pcb), m_target(target), m_socksPort(socksPort)
 {
     m_started = m_lastActivity = helper::nowMs();
     tcp_arg(pcb, this);
@@ -69,7 +69,7 @@ bool TcpFlow::start()
     sockaddr_in proxy{};
     proxy.sin_family = AF_INET;
     proxy.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    proxy.sin_port = htons(m_directPort ? m_directPort : m_socksPort);
+    proxy.sin_port = htons(m_socksPort);
     if (connect(m_fd, reinterpret_cast<sockaddr *>(&proxy), sizeof proxy) < 0 && errno != EINPROGRESS) {
         close(m_fd);
         m_fd = -1;
@@ -97,7 +97,7 @@ void TcpFlow::onEvents(uint32_t events)
         socklen_t length = sizeof error;
         getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length);
         if (error != 0 || (events & (EPOLLERR | EPOLLHUP))) {
-            reset(m_directPort ? "the DNS forwarder refused" : "the SOCKS server refused");
+            reset("the SOCKS server refused");
             return;
         }
         connected();
@@ -117,13 +117,6 @@ void TcpFlow::onEvents(uint32_t events)
 
 void TcpFlow::connected()
 {
-    if (m_directPort) {
-        m_stage = Stage::Relaying;
-        writeToSocket();
-        if (m_stage == Stage::Relaying)
-            updateInterest();
-        return;
-    }
     const auto greeting = socks5::greeting();
     if (!sendAll(greeting.data(), greeting.size())) {
         reset("cannot write to the SOCKS server");
@@ -264,7 +257,7 @@ err_t TcpFlow::readFromSocket()
         if (n == 0) {
             // Through a proxy that confirms before it connects, a refused or unreachable target
             // shows only as a stream that ends at once: the application must see a failure.
-            if (!m_heardFromSocket && !m_directPort)
+            if (!m_heardFromSocket)
                 return reset("the target closed without a byte");
             m_socketFinished = true;
             tcp_shutdown(m_pcb, 0, 1);

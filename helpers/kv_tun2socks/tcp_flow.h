@@ -1,6 +1,5 @@
 #pragma once
-// One TCP connection from the device, carried through a SOCKS5 CONNECT (or, for DNS over TCP,
-// straight to the local DNS forwarder). Back-pressure both ways: bytes from the application are
+// One TCP connection from the device, carried through a SOCKS5 CONNECT. Back-pressure both ways: bytes from the application are
 // acknowledged to lwIP only once written to the socket, and the socket is read only as far as
 // lwIP's send buffer has room, so a flow holds at most lwIP's two 64 KiB windows.
 #include "event_loop.h"
@@ -29,8 +28,8 @@ public:
         virtual void finished(TcpFlow *flow) = 0;
     };
 
-    // Through SOCKS5 at 127.0.0.1:socksPort, or straight to 127.0.0.1:directPort when non-zero.
-    TcpFlow(Owner &owner, tcp_pcb *pcb, Target target, uint16_t socksPort, uint16_t directPort);
+    // Through SOCKS5 at 127.0.0.1:socksPort.
+    TcpFlow(Owner &owner, tcp_pcb *pcb, Target target, uint16_t socksPort);
     ~TcpFlow() override;
 
     // Starts the socket connection; false when no socket could be made (the caller aborts pcb).
@@ -65,7 +64,6 @@ private:
     tcp_pcb *m_pcb;
     Target m_target;
     uint16_t m_socksPort;
-    uint16_t m_directPort;
     int m_fd = -1;
     uint32_t m_interest = 0;
     Stage m_stage = Stage::Connecting;

@@ -97,10 +97,10 @@ err_t Tunnel::accept(tcp_pcb *pcb)
         tcp_abort(pcb);
         return ERR_ABRT;
     }
+    // DNS over TCP goes through SOCKS like any connection: the forwarder's own queries to its
+    // upstreams are among them.
     const TcpFlow::Target target{ip4_addr_get_u32(ip_2_ip4(&pcb->local_ip)), pcb->local_port};
-    // DNS over TCP (the retry after a truncated answer) goes where DNS over UDP goes.
-    const uint16_t direct = target.port == UdpRelay::kDnsPort ? kForwarderPort : 0;
-    auto flow = std::make_unique<TcpFlow>(*this, pcb, target, m_socksPort, direct);
+    auto flow = std::make_unique<TcpFlow>(*this, pcb, target, m_socksPort);
     if (!flow->start()) {
         flow.reset(); // detaches from pcb
         tcp_abort(pcb);
