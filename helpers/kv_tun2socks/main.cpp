@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kMtu = 1500;
-
 class SignalWatcher : public helper::Watcher
 {
 public:
@@ -63,7 +61,7 @@ int main(int argc, char *argv[])
     std::srand(seed);
 
     TunDevice device;
-    switch (device.open(options->device, kMtu)) {
+    switch (device.open(options->device, int(Tunnel::kMtu))) {
     case TunDevice::Result::Ok:
         break;
     case TunDevice::Result::NoPermission:

@@ -96,7 +96,10 @@ std::optional<Packet> parse4(const uint8_t *data, size_t size)
     std::memcpy(packet.source.data(), data + 12, 4);
     std::memcpy(packet.destination.data(), data + 16, 4);
     const uint16_t fragmentField = get16(data + 6);
-    packet.fragment = (fragmentField & 0x2000) != 0 || (fragmentField & 0x1fff) != 0;
+    packet.identification = get16(data + 4);
+    packet.moreFragments = (fragmentField & 0x2000) != 0;
+    packet.fragmentOffset = size_t(fragmentField & 0x1fff) * 8;
+    packet.fragment = packet.moreFragments || packet.fragmentOffset != 0;
     packet.transportOffset = headerLength;
     if (!packet.fragment && !transport(packet, data))
         return std::nullopt;
@@ -155,7 +158,8 @@ void ip4Header(uint8_t *p, size_t total, uint8_t protocol, const uint8_t *source
     std::memset(p, 0, kIp4Header);
     p[0] = 0x45;
     put16(p + 2, uint16_t(total));
-    put16(p + 6, 0x4000); // don't fragment
+    static uint16_t identification = 0;
+    put16(p + 4, ++identification);
     p[8] = 64;
     p[9] = protocol;
     std::memcpy(p + 12, source, 4);
@@ -259,6 +263,29 @@ std::vector<uint8_t> udp4(uint32_t source, uint16_t sourcePort, uint32_t destina
     return out;
 }
 
+std::vector<std::vector<uint8_t>> fragments4(std::vector<uint8_t> packet, size_t mtu)
+{
+    std::vector<std::vector<uint8_t>> out;
+    if (packet.size() <= mtu) {
+        out.push_back(std::move(packet));
+        return out;
+    }
+    const size_t step = (mtu - kIp4Header) & ~size_t(7);
+    for (size_t offset = 0; kIp4Header + offset < packet.size(); offset += step) {
+        const size_t length = std::min(step, packet.size() - kIp4Header - offset);
+        std::vector<uint8_t> piece(kIp4Header + length);
+        std::memcpy(piece.data(), packet.data(), kIp4Header);
+        std::memcpy(piece.data() + kIp4Header, packet.data() + kIp4Header + offset, length);
+        put16(piece.data() + 2, uint16_t(piece.size()));
+        const bool more = kIp4Header + offset + length < packet.size();
+        put16(piece.data() + 6, uint16_t((more ? 0x2000 : 0) | (offset / 8)));
+        put16(piece.data() + 10, 0);
+        put16(piece.data() + 10, checksumFold(checksumAdd(0, piece.data(), kIp4Header)));
+        out.push_back(std::move(piece));
+    }
+    return out;
+}
+
 std::vector<uint8_t> tcpReset(const Packet &segment)
 {
     if (segment.protocol != kTcp || segment.fragment || (segment.tcpFlags & kRst))
@@ -299,7 +326,7 @@ std::vector<uint8_t> icmp6Unreachable(const Packet &packet, const uint8_t *data)
     std::vector<uint8_t> out(kIp6Header + 8 + quoted);
     uint8_t *icmp = out.data() + kIp6Header;
     icmp[0] = 1; // destination unreachable
-    icmp[1] = 0; // no route to destination
+    icmp[1] = 1; // administratively prohibited: a hard error, reported to UDP sockets at once
     std::memcpy(icmp + 8, data, quoted);
     const uint32_t sum = pseudoHeader(packet, packet.destination, packet.source, kIcmp6, 8 + quoted);
     put16(icmp + 2, checksumFold(checksumAdd(sum, icmp, 8 + quoted)));

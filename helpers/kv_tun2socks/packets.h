@@ -26,6 +26,9 @@ struct Packet
     size_t length = 0;          // of the whole packet as its IP header gives it
     std::array<uint8_t, 16> source{}, destination{}; // IPv4 uses the first four bytes
     bool fragment = false;      // a piece of a fragmented datagram: transport fields unset
+    uint16_t identification = 0; // IPv4
+    size_t fragmentOffset = 0;   // IPv4, in bytes
+    bool moreFragments = false;  // IPv4
     size_t transportOffset = 0;
     uint16_t sourcePort = 0, destinationPort = 0;    // TCP and UDP
     uint8_t tcpFlags = 0;
@@ -45,11 +48,15 @@ std::optional<Packet> parse(const uint8_t *data, size_t size);
 std::vector<uint8_t> udp4(uint32_t source, uint16_t sourcePort, uint32_t destination, uint16_t destinationPort,
                           const uint8_t *payload, size_t size);
 
+// The packet, when longer than mtu, as IPv4 fragments that each fit (a packet of ours: a
+// 20-byte header).
+std::vector<std::vector<uint8_t>> fragments4(std::vector<uint8_t> packet, size_t mtu);
+
 // The reset a closed port answers a TCP segment with (RFC 9293 3.10.7.1), IPv4 or IPv6; empty for
 // a segment that is itself a reset.
 std::vector<uint8_t> tcpReset(const Packet &segment);
 
-// ICMPv6 "no route to destination" for an IPv6 packet, quoting as much of it as fits in the
+// ICMPv6 "administratively prohibited" for an IPv6 packet, quoting as much of it as fits in the
 // minimum MTU; empty where RFC 4443 2.4 forbids an error message.
 std::vector<uint8_t> icmp6Unreachable(const Packet &packet, const uint8_t *data);
 

@@ -20,7 +20,8 @@ Tunnel::Tunnel(helper::EventLoop &loop, int tunFd, uint16_t socksPort)
       m_socksPort(socksPort),
       m_stack([this](const uint8_t *data, size_t size) { write(data, size); },
               [this](tcp_pcb *pcb) { return accept(pcb); }),
-      m_udp(loop, socksPort, kForwarderPort, [this](const uint8_t *data, size_t size) { write(data, size); }),
+      m_udp(loop, socksPort, kForwarderPort,
+            [this](const uint8_t *data, size_t size) { writeUdp(std::vector<uint8_t>(data, data + size)); }),
       m_packet(65536)
 {
 }
@@ -61,8 +62,16 @@ void Tunnel::onEvents(uint32_t events)
 void Tunnel::handle(const uint8_t *data, size_t size)
 {
     const auto packet = packets::parse(data, size);
-    if (!packet || packet->fragment)
+    if (!packet)
         return;
+    if (packet->fragment) {
+        // UDP larger than the MTU arrives in pieces; TCP keeps to the MTU and never does.
+        if (packet->version == 4 && packet->protocol == packets::kUdp) {
+            if (const auto whole = m_reassembly.add(*packet, data, helper::nowMs()))
+                handle(whole->data(), whole->size());
+        }
+        return;
+    }
     if (packet->version == 6) {
         // No IPv6 through the tunnel: refused at once rather than left to time out.
         const auto answer = packet->protocol == packets::kTcp ? packets::tcpReset(*packet)
@@ -126,6 +135,12 @@ void Tunnel::write(const uint8_t *data, size_t size)
         helper::log(helper::LogLevel::Debug, "TUN write failed: errno %d", errno);
 }
 
+void Tunnel::writeUdp(std::vector<uint8_t> packet)
+{
+    for (const auto &piece : packets::fragments4(std::move(packet), kMtu))
+        write(piece.data(), piece.size());
+}
+
 int Tunnel::service()
 {
     const uint32_t lwipWait = m_stack.runTimers();
@@ -137,6 +152,7 @@ int Tunnel::service()
             flow->checkTimeouts(now);
         }
         m_udp.checkTimeouts(now);
+        m_reassembly.expire(now);
     }
     m_finished.clear();
     m_udp.collect();

@@ -4,6 +4,7 @@
 // and the rest dropped without an answer.
 #include "event_loop.h"
 #include "lwip_stack.h"
+#include "reassembly.h"
 #include "tcp_flow.h"
 #include "udp_relay.h"
 
@@ -20,6 +21,7 @@ class Tunnel : public helper::Watcher, public TcpFlow::Owner
 public:
     static constexpr size_t kMaxFlows = 4096;
     static constexpr uint16_t kForwarderPort = 53;
+    static constexpr size_t kMtu = 1500;
 
     Tunnel(helper::EventLoop &loop, int tunFd, uint16_t socksPort);
     ~Tunnel() override;
@@ -37,6 +39,7 @@ private:
     void handle(const uint8_t *data, size_t size);
     void handleTcp4(const packets::Packet &packet, const uint8_t *data);
     void write(const uint8_t *data, size_t size);
+    void writeUdp(std::vector<uint8_t> packet);
     err_t accept(tcp_pcb *pcb);
 
     helper::EventLoop &m_loop;
@@ -44,6 +47,7 @@ private:
     uint16_t m_socksPort;
     LwipStack m_stack;
     UdpRelay m_udp;
+    Reassembly m_reassembly;
     std::list<std::unique_ptr<TcpFlow>> m_flows;
     std::vector<std::unique_ptr<TcpFlow>> m_finished;
     uint64_t m_lastSweep = 0;

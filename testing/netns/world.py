@@ -238,8 +238,9 @@ def main():
     start(Server(("198.18.0.80", 80), Origin))
     start(Server(("198.18.0.81", 80), Direct))
     start(Server(("198.18.0.20", 80), Api))
-    start(TcpServer(("198.18.0.80", 9001), ClientClosesFirst))
-    start(TcpServer(("198.18.0.80", 9002), ServerClosesFirst))
+    for address in ("198.18.0.80", "198.18.0.81"):
+        start(TcpServer((address, 9001), ClientClosesFirst))
+        start(TcpServer((address, 9002), ServerClosesFirst))
     for address, clean in (("198.18.0.53", False), ("198.18.0.54", True)):
         serve_dns_udp(address, clean)
         start(TcpServer((address, 53), dns_tcp_handler(clean)))
