@@ -53,6 +53,7 @@ std::optional<std::vector<uint8_t>> Reassembly::add(const packets::Packet &fragm
             m_datagrams.erase(found); // a piece beyond the end: not a datagram
         return std::nullopt;
     }
+    const size_t headerSize = datagram.header.size();
     std::vector<uint8_t> whole = std::move(datagram.header);
     whole.insert(whole.end(), datagram.payload.begin(), datagram.payload.end());
     m_datagrams.erase(found);
@@ -60,6 +61,11 @@ std::optional<std::vector<uint8_t>> Reassembly::add(const packets::Packet &fragm
     whole[3] = uint8_t(whole.size());
     whole[6] = 0;
     whole[7] = 0;
+    whole[10] = 0;
+    whole[11] = 0;
+    const uint16_t checksum = packets::checksumFold(packets::checksumAdd(0, whole.data(), headerSize));
+    whole[10] = uint8_t(checksum >> 8);
+    whole[11] = uint8_t(checksum);
     return whole;
 }
 
