@@ -34,6 +34,9 @@ class Origin(http.server.BaseHTTPRequestHandler):
 
     protocol_version = "HTTP/1.1"
     tag = "origin"
+    # As web servers do on kept-alive connections: headers and body are two writes, and Nagle
+    # would hold the body back for the relay's delayed ACK.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
