@@ -31,31 +31,35 @@ void put32(uint8_t *p, uint32_t v)
 }
 
 // Reads the name at offset; answers the offset after it in the message (pointers end a name),
-// or none. With out, the name is written in lower-case wire form.
+// or none. With out, the name is written in lower-case wire form. A name reads only bytes before
+// it, so cutting a message after its question keeps the question's name whole.
 std::optional<size_t> readName(const uint8_t *data, size_t size, size_t offset, std::string *out)
 {
     size_t at = offset;
+    size_t limit = size; // after a pointer, the name may use only bytes before that pointer
     std::optional<size_t> after;
     size_t length = 0;
     for (int pointers = 0;;) {
-        if (at >= size)
+        if (at >= limit)
             return std::nullopt;
         const uint8_t label = data[at];
         if ((label & 0xc0) == 0xc0) {
-            if (at + 1 >= size || ++pointers > kMaxPointers)
+            if (at + 1 >= limit || ++pointers > kMaxPointers)
                 return std::nullopt;
             const size_t target = size_t(label & 0x3f) << 8 | data[at + 1];
             if (!after)
                 after = at + 2;
-            if (target >= at) // only backwards: no loops
+            // Only backwards (no loops), and never into the header, which the forwarder edits.
+            if (target >= at || target < kHeaderSize)
                 return std::nullopt;
+            limit = at;
             at = target;
             continue;
         }
         if (label & 0xc0)
             return std::nullopt; // the reserved label types
         length += size_t(label) + 1;
-        if (length > kMaxName || at + 1 + label > size)
+        if (length > kMaxName || at + 1 + label > limit)
             return std::nullopt;
         if (out) {
             out->push_back(char(label));

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <sys/epoll.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -53,6 +54,14 @@ int main(int argc, char *argv[])
     if (!helper::dieWithParent())
         return helper::kExitTerminated;
     const int signals = helper::terminationSignals();
+
+    // Every flow holds a socket: the usual soft limit of 1024 descriptors would end the
+    // tunnel's capacity long before its own limit of flows.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // lwIP draws its initial sequence numbers from rand().
     unsigned seed = 0;

@@ -306,6 +306,10 @@ private slots:
         forward[12] = 0xc0;
         forward[13] = 40; // the question's name points forwards
         QTest::newRow("forward pointer") << forward << false;
+        Bytes header = good;
+        header[12] = 0xc0;
+        header[13] = 2; // the question's name points into the header
+        QTest::newRow("pointer into the header") << header << false;
         Bytes counts = good;
         counts[7] = 5; // five answers announced, one there
         QTest::newRow("too many records") << counts << false;

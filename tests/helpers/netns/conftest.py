@@ -110,7 +110,7 @@ class Tunnel:
         self.tun2socks = None
 
     def start_tun2socks(self):
-        self.tun2socks = Process([helper("kv-tun2socks"), "-loglevel", "info", "-device", "tun://" + DEVICE,
+        self.tun2socks = Process([helper("kv-tun2socks"), "-loglevel", "debug", "-device", "tun://" + DEVICE,
                                   "-proxy", "socks5://127.0.0.1:%d" % SOCKS_PORT],
                                  os.path.join(BED, "kv-tun2socks.log")).start()
         assert wait_until(device_exists), "the device never appeared"

@@ -280,10 +280,105 @@ def test_lost_device_exits_1():
     assert helper_process.process.wait(5) == 1
 
 
-def test_ends_with_its_parent():
-    parent = subprocess.Popen(["sh", "-c", '"$0" -loglevel error -device tun://kv-orphan -proxy socks5://127.0.0.1:1 & '
-                               "sleep 30", helper("kv-tun2socks")])
-    assert wait_until(lambda: device_exists("kv-orphan"))
+@pytest.mark.parametrize("arguments", [
+    ["kv-tun2socks", "-loglevel", "error", "-device", "tun://kv-orphan", "-proxy", "socks5://127.0.0.1:1"],
+    ["kv-ss-local", "-s", NODE, "-p", "8389", "-k", "pw", "-m", "chacha20-ietf-poly1305", "-O", "origin", "-G", "",
+     "-o", "plain", "-g", "", "-b", "127.0.0.1", "-l", "1090"],
+    ["kv-dns4warder", "-f", "dnsconfig"],
+], ids=["kv-tun2socks", "kv-ss-local", "kv-dns4warder"])
+def test_ends_with_its_parent(tunnel, arguments):
+    if arguments[0] == "kv-dns4warder":
+        arguments = arguments[:2] + [os.path.join(BED, "orphan-dnsconfig")]
+        with open(arguments[2], "w") as out:
+            out.write("listen 127.0.0.2:53\nupstream 198.18.0.54:53\n")
+    parent = subprocess.Popen(["sh", "-c", '"$@" & echo $!; sleep 30', "sh", helper(arguments[0])] + arguments[1:],
+                              stdout=subprocess.PIPE, text=True)
+    pid = int(parent.stdout.readline())
+    assert wait_until(lambda: os.path.exists("/proc/%d" % pid) and open("/proc/%d/status" % pid).read().find("State:\tS") >= 0)
     parent.kill()
     parent.wait()
-    assert wait_until(lambda: not device_exists("kv-orphan"), 2)
+
+    def gone():
+        try:
+            return "State:\tZ" in open("/proc/%d/status" % pid).read()
+        except OSError:
+            return True
+
+    assert wait_until(gone, 3)
+    assert not device_exists("kv-orphan")
+
+
+def test_payload_never_logged(tunnel, files):
+    """The flows above ran with -loglevel debug: their bytes appear in no log."""
+    log = open(os.path.join(BED, "kv-tun2socks.log"), errors="replace").read()
+    assert "flow to %s:80" % ORIGIN in log
+    for secret in ("GET /", "HTTP/1.1", "kkkkkkkk", "ping"):
+        assert secret not in log
+
+
+@pytest.mark.skipif(os.path.exists("/dev/net/tun") and os.stat("/dev/net/tun").st_mode & 0o006 == 0o006,
+                    reason="/dev/net/tun is open to every user here")
+def test_bed_without_root_and_tun_exits_77():
+    bed = os.path.join(os.path.dirname(__file__), "..", "..", "..", "testing", "netns", "kivo-netns")
+    result = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", bed, "--", "true"],
+                            capture_output=True, text=True, timeout=10)
+    assert result.returncode == 77
+    assert "/dev/net/tun" in result.stderr
+
+
+def test_flows_beyond_the_limit_are_reset(tunnel):
+    """4096 flows at once, held in their SOCKS handshake by a server that never answers: the
+    next connection is refused at once. Run with the usual 1024 descriptors, as a desktop
+    session would start the helper."""
+    import resource
+    import threading
+
+    held, lock = [], threading.Lock()
+    server = socket.create_server(("127.0.0.1", 1082), backlog=4096)
+
+    def hold():
+        while True:
+            try:
+                connection, _ = server.accept()
+            except OSError:
+                return
+            with lock:
+                held.append(connection)
+
+    threading.Thread(target=hold, daemon=True).start()
+    limited = Process(["prlimit", "--nofile=1024:%d" % resource.getrlimit(resource.RLIMIT_NOFILE)[1], helper("kv-tun2socks"),
+                       "-loglevel", "error", "-device", "tun://kv-limit", "-proxy", "socks5://127.0.0.1:1082"],
+                      os.path.join(BED, "kv-limit.log")).start()
+    clients = []
+    try:
+        assert wait_until(lambda: device_exists("kv-limit"))
+        run("ip", "addr", "replace", "10.1.89.10/24", "dev", "kv-limit")
+        run("ip", "link", "set", "kv-limit", "up")
+        run("ip", "route", "replace", "198.18.0.99", "via", "10.1.89.1", "dev", "kv-limit")
+        for _ in range(4096):
+            clients.append(socket.create_connection(("198.18.0.99", 80), timeout=5))
+        assert wait_until(lambda: len(held) == 4096, 20)
+        started = time.monotonic()
+        with pytest.raises(ConnectionRefusedError):
+            socket.create_connection(("198.18.0.99", 80), timeout=5)
+        assert time.monotonic() - started < 0.5
+        clients.pop().close()  # one flow ends: room for one more
+        with lock:
+            held.pop().close()
+        assert wait_until(lambda: _connects("198.18.0.99", 80), 5)
+    finally:
+        for client in clients:
+            client.close()
+        limited.stop()
+        server.close()
+        with lock:
+            for connection in held:
+                connection.close()
+
+
+def _connects(host, port):
+    try:
+        socket.create_connection((host, port), timeout=1).close()
+        return True
+    except OSError:
+        return False
