@@ -27,7 +27,6 @@ public:
     // Deletes sessions that ended or were displaced. Only between event batches: an event
     // already fetched may still name one of them.
     void collect();
-    size_t size() const { return m_sessions.size(); }
 
 private:
     using Key = std::tuple<uint32_t, uint16_t, uint32_t, uint16_t>;
