@@ -19,6 +19,7 @@
 #include "util/detached.h"
 #include "util/setting_keys.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 namespace {
@@ -174,7 +175,7 @@ QCoro::Task<bool> PlansController::_load(bool forceRefresh)
     m_plans = std::move(plans);
     emit plansChanged();
     applyPlanTypes(PlanTabs::select(m_plans, m_planType));
-    m_ranked = CouponRanking::adjust(m_plans, m_coupons->coupons(), m_deps.now());
+    m_ranked = CouponRanking::adjust(m_plans, m_coupons->coupons(), QDateTime::currentDateTimeUtc());
     emit rankedCouponsChanged();
     co_return false;
 }

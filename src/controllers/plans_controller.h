@@ -5,7 +5,6 @@
 #include "models/plan.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QVariantList>
@@ -48,7 +47,6 @@ public:
         PurchaseGate::Deps gate;
         // The plan comparison rows, held by the home screen (none while it has not got them).
         std::function<QVariantList()> comparisonRows = [] { return QVariantList(); };
-        std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     };
 
     // level: the route's preferred tab ("" for none).
@@ -71,7 +69,6 @@ public:
     QVariantList planTypesList() const;
     QVariantList comparisonRows() const;
     CouponsController &couponsController() const { return *m_coupons; }
-    PurchaseGate &gate() const { return *m_gate; }
 
     // The loader page's load: the first visit passes forceload, the refresh action true.
     Q_INVOKABLE PendingValue *load(bool forceRefresh);

@@ -48,8 +48,8 @@ public:
     };
 
     enum class Outcome {
-        Declined, // the user kept the VPN, or a purchase was already under way
-        Failed,   // reported by a notice (or, for a VPN that never went down, only logged)
+        Declined, // the user kept the VPN, it did not go down in time, or a purchase was under way
+        Failed,   // reported by a notice
         Refused,  // a code of the flow's refusals; its notice is shown
         Paying,   // the payment screen is open
     };
