@@ -64,8 +64,17 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     const KivoRpcContext &rpc = (new ServiceRpc(*appInfo, *session))->context();
     auto *users = registry.put(UserService::init(*settings, rpc));
     auto *nodes = registry.put(NodeService::init(*settings, *users, rpc));
+    // The engine may outlive the store at exit.
+    const QPointer<SettingService> store(settings);
+    const UserSystemProxyStore userProxyStore{
+        .read = [store] { return store ? store->getString(SettingKeys::sysproxySaved) : std::nullopt; },
+        .write = [store](const std::optional<QString> &value) {
+            if (store)
+                store->setString(SettingKeys::sysproxySaved, value);
+        },
+    };
     VpnService::Modes modes;
-    modes.makeHttpProxy = [settings, settingsDir](Proxy::StateCallback onState, VpnService &service) {
+    modes.makeHttpProxy = [settings, settingsDir, userProxyStore](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<HttpProxy>(
             std::move(onState), windowMessenger(),
             HttpProxy::Environment{
@@ -73,12 +82,14 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .configuredSocksPort = [settings] { return int(settings->getInt(SettingKeys::socksPort).value_or(0)); },
                 .renewLink = [&service] { service.reconnect(true); },
                 .rulesDirectory = settingsDir,
+                .userProxyStore = userProxyStore,
             });
     };
     const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nodes));
     registry.put(new PingService());
     // Not awaited: a client that died connected left the system proxy on a dead local port.
-    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), [vpn] { return !vpn || !vpn->isStopped(); }),
+    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), userProxyStore,
+                                   [vpn] { return !vpn || !vpn->isStopped(); }),
              "system proxy repair");
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
