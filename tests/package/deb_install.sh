@@ -3,7 +3,7 @@
 # purge. The root is this machine's /usr, /etc and /var under overlays whose writable layers
 # are temporary, in private mount and network namespaces: the machine's own root never
 # changes, apt finds every dependency already installed (and could reach no mirror), and the
-# stand-in back end has the development profile's loopback port to itself.
+# stand-in back end has the development profile's loopback ports to itself.
 #   1. an older package of ours installs; its client, run as a test user whose settings hold a
 #      session of the stand-in back end, uses that session and stores the settings again;
 #   2. this package upgrades it: the settings file is untouched, and the new client reads it
@@ -12,19 +12,19 @@
 #      stays as it was;
 #   4. apt purge leaves no file of ours: the file list equals the one taken before step 1;
 #   5. the install scripts, run directly: a shadowsocks-libev that came with us is disabled.
-# Usage: deb_install.sh PACKAGE SOURCE_DIR TLS_PORT
-# Skips (code 77) unless root, or when the build profile names no loopback port (empty TLS_PORT).
+# Usage: deb_install.sh PACKAGE SOURCE_DIR TLS_PORT DOH_PORT  (the build profile's loopback ports)
+# Skips (code 77) unless root, or when the profile points at no loopback back end (empty ports).
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
   [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for mount and network namespaces"; exit 77; }
-  [ -n "${3:-}" ] || { echo "SKIP: the build profile does not point at a back end on loopback"; exit 77; }
+  [ -n "${3:-}" ] && [ -n "${4:-}" ] || { echo "SKIP: the build profile does not point at a back end on loopback"; exit 77; }
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   status=0
   unshare --mount --net --propagation private bash "$0" --inside "$work" "$@" || status=$?
   exit $status
 fi
-work=$2 deb=$3 source_dir=$4 tls_port=$5
+work=$2 deb=$3 source_dir=$4 tls_port=$5 doh_port=$6
 root=$work/root
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -84,10 +84,11 @@ apt_in_root() {
     >>"$work/apt.log" 2>&1 || { cat "$work/apt.log"; echo "FAIL: apt-get $*"; exit 1; }
 }
 
-# The stand-in back end on the port the development profile's base URLs name, and a device
-# account on it whose session the test user's settings hold, as an earlier client kept them.
-/usr/bin/python3 "$source_dir/testing/backend/server.py" --host 127.0.0.1 --tls-port "$tls_port" \
-  --http-port 0 --ss-port 0 --ready-file "$work/ready.json" >"$work/backend.log" 2>&1 &
+# The demo's stand-in back end on the ports the profile names (its control port is any free one),
+# and a device account on it whose session the test user's settings hold, as an earlier client
+# kept them.
+KIVO_BACKEND_HTTP_PORT=0 KIVO_BACKEND_TLS_PORT=$tls_port KIVO_BACKEND_DOH_PORT=$doh_port \
+  KIVO_BACKEND_READY_FILE=$work/ready.json bash "$source_dir/scripts/backend" >"$work/backend.log" 2>&1 &
 backend_pid=$!
 wait_for() { # seconds command...
   local tries=$(($1 * 10)); shift
