@@ -26,6 +26,7 @@ foreach(entry IN LISTS KIVO_HELPERS)
 endforeach()
 
 install(TARGETS kivo RUNTIME DESTINATION ${KIVO_INSTALL_DIR})
+install(FILES ${CMAKE_SOURCE_DIR}/helpers/kv_dns4warder/dnsconfig DESTINATION ${KIVO_INSTALL_DIR}/proxy)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/helpers/sysproxy/sysproxy DESTINATION ${KIVO_INSTALL_DIR}/proxy)
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")

@@ -6,6 +6,7 @@
 #include "platform/device_info.h"
 #include "platform/platform.h"
 #include "proxy/http_proxy.h"
+#include "proxy/stray_helpers.h"
 #include "proxy/system_proxy_recovery.h"
 #include "services/node_service.h"
 #include "services/ping_service.h"
@@ -87,10 +88,12 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     };
     const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nodes));
     registry.put(new PingService());
-    // Not awaited: a client that died connected left the system proxy on a dead local port.
-    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), userProxyStore,
-                                   [vpn] { return !vpn || !vpn->isStopped(); }),
+    // Not awaited: a client that died connected left the system proxy on a dead local port,
+    // and perhaps its helpers running.
+    const auto connectionUp = [vpn] { return !vpn || !vpn->isStopped(); };
+    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), userProxyStore, connectionUp),
              "system proxy repair");
+    detached(endStrayHelpers(hostPlatform().tools(), connectionUp), "stray helpers");
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";

@@ -69,6 +69,9 @@ while read -r path mode; do
 done <<'TABLE'
 /usr/lib/kivo/kivo -rwxr-xr-x
 /usr/lib/kivo/proxy/kv-ss-local -rwxr-xr-x
+/usr/lib/kivo/proxy/kv-tun2socks -rwxr-xr-x
+/usr/lib/kivo/proxy/kv-dns4warder -rwxr-xr-x
+/usr/lib/kivo/proxy/dnsconfig -rw-r--r--
 /usr/lib/kivo/proxy/sysproxy -rwxr-xr-x
 /usr/bin/kivo lrwxrwxrwx
 /usr/share/applications/kivo.desktop -rw-r--r--
