@@ -16,6 +16,7 @@
 #include "app/startup_controller.h"
 #include "app/swiper_controller.h"
 #include "app/theme.h"
+#include "app/time_texts.h"
 #include "platform/url_launcher.h"
 #include "services/session_service.h"
 #include "util/setting_keys.h"
@@ -118,4 +119,7 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
     qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
     qmlRegisterType<PingTextState>("Kivo", 1, 0, "PingTextState");
+    qmlRegisterSingletonType<TimeTexts>("Kivo", 1, 0, "TimeTexts", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return new TimeTexts;
+    });
 }
