@@ -40,8 +40,9 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     const bool dark = settings && settings->getBool(SettingKeys::darkTheme).value_or(false);
     m_theme = new Theme(dark, this);
     m_router = new Router(registry, {}, this);
-    m_links = new UrlOpener(*m_router, *m_launcher, this);
+    m_clipboard = new Clipboard(this);
     m_messenger = registry.put(new NoticeMessenger(*m_router));
+    m_links = new UrlOpener(*m_router, *m_launcher, *m_clipboard, *m_messenger, this);
     m_alerts = registry.put(new AppAlertDialog(*m_router));
     registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
@@ -101,7 +102,7 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Messenger", m_messenger);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "AppAlertDialog", m_alerts);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Startup", m_startup);
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", new Clipboard(this));
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", m_clipboard);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "ImageUrls", new ImageUrls(this));
     static ImageCacheFactory imageCache; // outlives every engine
     engine.setNetworkAccessManagerFactory(&imageCache);
