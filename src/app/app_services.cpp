@@ -75,14 +75,19 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .rulesDirectory = settingsDir,
             });
     };
-    const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nodes));
+    registry.put(new VpnService(*settings, modes, nodes));
     registry.put(new PingService());
-    // Not awaited: a client that died connected left the system proxy on a dead local port.
-    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), [vpn] { return !vpn || !vpn->isStopped(); }),
-             "system proxy repair");
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";
+}
+
+void repairStaleSystemProxy(ServiceRegistry &registry)
+{
+    const QPointer<VpnService> vpn = registry.find<VpnService>();
+    // Not awaited; the connection is asked again before the change.
+    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), [vpn] { return !vpn || !vpn->isStopped(); }),
+             "system proxy repair");
 }
 
 void cleanCachedSP(ServiceRegistry &registry)
