@@ -9,6 +9,8 @@
 #include "app/loading_dialog.h"
 #include "app/notice_messenger.h"
 #include "app/pending_value.h"
+#include "app/qr_code.h"
+#include "app/qr_dialog.h"
 #include "app/ping_text_state.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -104,6 +106,7 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Startup", m_startup);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", m_clipboard);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "ImageUrls", new ImageUrls(this));
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "QrDialog", new QrDialog(*m_router, this));
     static ImageCacheFactory imageCache; // outlives every engine
     engine.setNetworkAccessManagerFactory(&imageCache);
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
@@ -120,6 +123,7 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
     qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
     qmlRegisterType<PingTextState>("Kivo", 1, 0, "PingTextState");
+    qmlRegisterType<QrCode>("Kivo", 1, 0, "QrCode");
     qmlRegisterSingletonType<TimeTexts>("Kivo", 1, 0, "TimeTexts", [](QQmlEngine *, QJSEngine *) -> QObject * {
         return new TimeTexts;
     });
