@@ -87,8 +87,8 @@ void QrCode::paint(QPainter *painter)
 {
     if (m_code.isNull())
         return;
-    // Work in the texture's own pixels, so that a module is a whole number of them: the painter
-    // scales by the texture's pixel ratio beneath its own transform.
+    // Work in the texture's own pixels, so that a module is a whole number of them. The painter
+    // maps item units to them by its transform, and by the image's pixel ratio where it has one.
     const qreal ratio = painter->device()->devicePixelRatioF();
     const qreal scale = painter->worldTransform().m11() * ratio;
     painter->resetTransform();
