@@ -53,6 +53,20 @@ Messenger &windowMessenger()
     return messenger;
 }
 
+// The user's own system proxy, remembered in the settings store while a connection replaces it.
+UserSystemProxyStore userProxyStoreIn(SettingService *settings)
+{
+    // The engine may outlive the store at exit.
+    const QPointer<SettingService> store(settings);
+    return {
+        .read = [store] { return store ? store->getString(SettingKeys::sysproxySaved) : std::nullopt; },
+        .write = [store](const std::optional<QString> &value) {
+            if (store)
+                store->setString(SettingKeys::sysproxySaved, value);
+        },
+    };
+}
+
 } // namespace
 
 void initServices(ServiceRegistry &registry, const QString &settingsDir)
@@ -64,8 +78,9 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     const KivoRpcContext &rpc = (new ServiceRpc(*appInfo, *session))->context();
     auto *users = registry.put(UserService::init(*settings, rpc));
     auto *nodes = registry.put(NodeService::init(*settings, *users, rpc));
+    const UserSystemProxyStore userProxyStore = userProxyStoreIn(settings);
     VpnService::Modes modes;
-    modes.makeHttpProxy = [settings, settingsDir](Proxy::StateCallback onState, VpnService &service) {
+    modes.makeHttpProxy = [settings, settingsDir, userProxyStore](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<HttpProxy>(
             std::move(onState), windowMessenger(),
             HttpProxy::Environment{
@@ -73,6 +88,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .configuredSocksPort = [settings] { return int(settings->getInt(SettingKeys::socksPort).value_or(0)); },
                 .renewLink = [&service] { service.reconnect(true); },
                 .rulesDirectory = settingsDir,
+                .userProxyStore = userProxyStore,
             });
     };
     registry.put(new VpnService(*settings, modes, nodes));
@@ -86,7 +102,9 @@ void repairStaleSystemProxy(ServiceRegistry &registry)
 {
     const QPointer<VpnService> vpn = registry.find<VpnService>();
     // Not awaited; the connection is asked again before the change.
-    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), [vpn] { return !vpn || !vpn->isStopped(); }),
+    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(),
+                                   userProxyStoreIn(registry.find<SettingService>()),
+                                   [vpn] { return !vpn || !vpn->isStopped(); }),
              "system proxy repair");
 }
 

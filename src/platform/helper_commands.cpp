@@ -41,6 +41,12 @@ Command HelperCommands::sysproxyNone() const
     return sysproxy({QStringLiteral("set"), QStringLiteral("1"), QString()});
 }
 
+Command HelperCommands::sysproxySet(int flag, const QString &server, const QString &bypass,
+                                    const QString &pacAddress) const
+{
+    return sysproxy({QStringLiteral("set"), QString::number(flag), server, bypass, pacAddress});
+}
+
 Command HelperCommands::sysproxyQuery() const
 {
     return sysproxy({QStringLiteral("query")});

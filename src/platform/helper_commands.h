@@ -26,6 +26,8 @@ public:
     Command sysproxyPac(const QString &pacAddress) const;
     // sysproxy: direct connections, no server (flag 1).
     Command sysproxyNone() const;
+    // sysproxy: all four values of a setting, as the query reports them.
+    Command sysproxySet(int flag, const QString &server, const QString &bypass, const QString &pacAddress) const;
     // sysproxy: flag, server, bypass list and PAC address, one per line.
     Command sysproxyQuery() const;
 

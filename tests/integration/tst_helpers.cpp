@@ -94,6 +94,10 @@ private slots:
         QCOMPARE(status.flag(), std::optional<int>(1));
         QCOMPARE(status.server(), QString());
 
+        // The user's own setting comes back with all four values.
+        QCOMPARE(sysproxy(m_helpers.sysproxySet(3, "10.0.0.1:3128", "<local>;*.corp example", "")), QString());
+        QCOMPARE(sysproxy(m_helpers.sysproxyQuery()), QStringLiteral("3\n10.0.0.1:3128\n<local>;*.corp example\n\n"));
+
         QCOMPARE(sysproxy({kProxyDir + "/sysproxy", {"bogus"}}), QStringLiteral("<failed>"));
     }
 

@@ -104,6 +104,9 @@ private slots:
                  dir + "sysproxy pac http://127.0.0.1:12344/gfwlist.pac");
         QCOMPARE(helpers.sysproxyNone().text(), dir + "sysproxy set 1 \"\"");
         QCOMPARE(helpers.sysproxyNone().arguments, QStringList({"set", "1", ""}));
+        // The user's own values, each one argument, empty ones included.
+        QCOMPARE(helpers.sysproxySet(3, "10.0.0.1:3128", "<local>;*.corp example", "").arguments,
+                 QStringList({"set", "3", "10.0.0.1:3128", "<local>;*.corp example", ""}));
         QCOMPARE(helpers.sysproxyQuery().text(), dir + "sysproxy query");
     }
 
