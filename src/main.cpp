@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
     ServiceRegistry &registry = ServiceRegistry::instance();
     initServices(registry);
     if (claim == SingleInstance::Claim::Sole)
-        repairStaleSystemProxy(registry);
+        repairAfterEarlierRun(registry);
     // A transport that could not start still leaves a client that reports network errors.
     if (const std::exception_ptr failure = runToCompletion(KivoDio::init(*registry.find<SettingService>())))
         logFailure("transport start-up", failure);

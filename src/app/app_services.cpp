@@ -6,6 +6,7 @@
 #include "platform/device_info.h"
 #include "platform/platform.h"
 #include "proxy/http_proxy.h"
+#include "proxy/stray_helpers.h"
 #include "proxy/system_proxy_recovery.h"
 #include "services/node_service.h"
 #include "services/ping_service.h"
@@ -98,14 +99,15 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     qCInfo(lcApp) << "all services started.";
 }
 
-void repairStaleSystemProxy(ServiceRegistry &registry)
+void repairAfterEarlierRun(ServiceRegistry &registry)
 {
     const QPointer<VpnService> vpn = registry.find<VpnService>();
-    // Not awaited; the connection is asked again before the change.
+    // Not awaited; each asks about the connection again before it changes anything.
+    const auto connectionUp = [vpn] { return !vpn || !vpn->isStopped(); };
     detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(),
-                                   userProxyStoreIn(registry.find<SettingService>()),
-                                   [vpn] { return !vpn || !vpn->isStopped(); }),
+                                   userProxyStoreIn(registry.find<SettingService>()), connectionUp),
              "system proxy repair");
+    detached(endStrayHelpers(hostPlatform().tools(), connectionUp), "stray helpers");
 }
 
 void cleanCachedSP(ServiceRegistry &registry)

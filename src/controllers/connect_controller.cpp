@@ -32,6 +32,9 @@ ConnectController::ConnectController(Deps deps, QObject *parent) : QObject(paren
 {
     m_notificationEnabled = m_deps.settings.getBool(SettingKeys::connNotification).value_or(true);
     connect(&m_deps.vpn, &VpnService::stateChanged, this, &ConnectController::stateChanged);
+    connect(&m_deps.vpn, &VpnService::nodeUnresponsive, this, [this] {
+        m_deps.messenger.showWithAction(kNodeUnresponsiveText, kSwitchNodeLabel, kNodesRoute);
+    });
     connect(&m_deps.nodes, &NodeService::currentChanged, this, &ConnectController::nodeChanged);
     connect(&m_deps.users, &UserService::plansChanged, this, &ConnectController::planChanged);
     connect(&m_deps.settings, &SettingService::changed, this, [this](const QString &key) {

@@ -13,7 +13,6 @@
 namespace {
 
 const QString kFailure = QStringLiteral("連線斷開:");
-const QString kClientImage = QStringLiteral("kv-ss-local.exe");
 
 // The failure notice of a step result r ≤ 0 under the given code prefix ("101" + 1 = 1011).
 QString stepFailure(const QString &codePrefix, int result)
@@ -104,6 +103,8 @@ QCoro::Task<QString> HttpProxy::_bringUp(QString link, ProxyMode mode)
 
     m_proxyServer = std::make_unique<ProxyServer>(quint16(m_httpPort), QHostAddress(QHostAddress::LocalHost),
                                                   quint16(m_socksPort));
+    QObject::connect(&m_proxyServer->health(), &UpstreamHealth::silent, &m_proxyServer->health(),
+                     [this] { _reportNodeUnresponsive(); });
     try {
         m_proxyServer->start();
     } catch (const ServerStartError &) {
@@ -256,7 +257,7 @@ QCoro::Task<bool> HttpProxy::_restoreUserProxy()
 
 QCoro::Task<> HttpProxy::_killAll()
 {
-    co_await m_env.platform.tools().killImage(kClientImage);
+    co_await m_env.platform.tools().killImage(HelperCommands::kSsLocalImage);
 }
 
 // The servers stop listening when destroyed.

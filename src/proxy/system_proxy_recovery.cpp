@@ -3,11 +3,9 @@
 #include "platform/helper_commands.h"
 #include "platform/shell.h"
 #include "proxy/http_proxy.h"
+#include "proxy/proxy_log.h"
 
-#include <QLoggingCategory>
 #include <QRegularExpression>
-
-Q_LOGGING_CATEGORY(lcSystemProxy, "proxy")
 
 namespace {
 
@@ -63,7 +61,7 @@ std::optional<UserSystemProxy> UserSystemProxyStore::recall() const
         return std::nullopt;
     const std::optional<UserSystemProxy> user = UserSystemProxy::parse(*stored);
     if (!user) {
-        qCWarning(lcSystemProxy) << "the remembered system proxy is malformed; forgotten.";
+        qCWarning(lcProxy) << "the remembered system proxy is malformed; forgotten.";
         forget();
     }
     return user;
@@ -95,7 +93,7 @@ QCoro::Task<bool> restoreUserSystemProxy(Shell &shell, const HelperCommands &hel
         const Command set = helpers.sysproxySet(user->flag, user->server, user->bypass, user->pacAddress);
         if (co_await shell._runShell(set) == 0)
             co_return true;
-        qCWarning(lcSystemProxy) << "putting back the user's system proxy failed; setting direct connections.";
+        qCWarning(lcProxy) << "putting back the user's system proxy failed; setting direct connections.";
     }
     const Command none = helpers.sysproxyNone();
     co_return co_await shell._runShell(none) == 0;
@@ -115,10 +113,10 @@ QCoro::Task<bool> resetStaleSystemProxy(Shell &shell, const HelperCommands &help
     if (reset) {
         store.forget();
         // No addresses in the log: the user's PAC address may carry a token.
-        qCInfo(lcSystemProxy) << "system proxy left on a local port by an earlier run;"
+        qCInfo(lcProxy) << "system proxy left on a local port by an earlier run;"
                               << (user ? "the user's own setting is back." : "reset to direct.");
     } else {
-        qCWarning(lcSystemProxy) << "system proxy left on a local port by an earlier run; reset failed.";
+        qCWarning(lcProxy) << "system proxy left on a local port by an earlier run; reset failed.";
     }
     co_return reset;
 }

@@ -48,6 +48,8 @@ private:
     NodeService(SettingService &settings, const UserService &users, const KivoRpcContext &rpc);
     void _load();
     void _save(const std::optional<Node> &node);
+    // The user's plan, or the last one stored when the plans have not arrived yet, is a trial.
+    bool onTrialPlan() const;
     QVariant currentValue() const { return QVariant::fromValue(current()); }
 
     SettingService &m_settings;

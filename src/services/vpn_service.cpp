@@ -19,6 +19,10 @@ VpnService::VpnService(SettingService &settings, const Modes &modes, NodeLinkSou
         m_wintunProxy = modes.makeWintunProxy(onState, *this);
     if (modes.makeHttpProxy)
         m_httpProxy = modes.makeHttpProxy(onState, *this);
+    for (Proxy *mode : {m_wintunProxy.get(), m_httpProxy.get()}) {
+        if (mode)
+            mode->setNodeUnresponsiveCallback([this] { emit nodeUnresponsive(); });
+    }
     if (m_httpProxy)
         QCoro::connect(m_httpProxy->getState(), this, [this](ProxyState state) { _onStateChanged(state); });
     m_wintunActive = settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;

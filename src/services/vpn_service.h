@@ -61,6 +61,8 @@ public:
 
 signals:
     void stateChanged();
+    // While connected, several requests in a row got no answer through the node.
+    void nodeUnresponsive();
 
 private:
     Proxy *active() const { return m_wintunActive ? m_wintunProxy.get() : m_httpProxy.get(); }

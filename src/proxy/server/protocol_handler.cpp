@@ -9,7 +9,7 @@ void ProtocolHandler::prepare(const QHostAddress &socksAddress, quint16 socksPor
 {
     m_opening = connectUpstream(socksAddress, socksPort, firstChunk);
     if (!m_opening)
-        upstreamFailed(QStringLiteral("Invalid request"));
+        emit requestRefused();
 }
 
 void ProtocolHandler::upstreamReady()
