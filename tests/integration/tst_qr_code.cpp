@@ -127,17 +127,20 @@ private slots:
     void readBack_data()
     {
         QTest::addColumn<bool>("dark");
-        QTest::addColumn<int>("length");
-        for (const bool dark : {false, true})
+        QTest::addColumn<QString>("text");
+        for (const bool dark : {false, true}) {
+            const char *theme = dark ? "dark" : "light";
             for (const int length : {20, 300, 1000})
-                QTest::addRow("%s, %d characters", dark ? "dark" : "light", length) << dark << length;
+                QTest::addRow("%s, %d characters", theme, length) << dark << textOf(length);
+            QTest::addRow("%s, Chinese", theme) << dark << QStringLiteral("邀請碼 KV8H2Q：https://kivo.test/分享");
+        }
     }
     void readBack()
     {
         QFETCH(bool, dark);
-        QFETCH(int, length);
+        QFETCH(QString, text);
         m_app->theme().setDark(dark);
-        checkReadable(textOf(length));
+        checkReadable(text);
     }
 
     // Colours given the wrong way round still give dark modules on a light tile.
