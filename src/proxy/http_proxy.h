@@ -53,9 +53,9 @@ public:
     QCoro::Task<bool> setMode(ProxyMode mode) override;
     QString profileUri() const override;
 
-    int httpPort() const { return m_httpPort; }
+    int httpPort() const override { return m_httpPort; }
     int pacPort() const { return m_pacPort; }
-    int socksPort() const { return m_socksPort; }
+    int socksPort() const override { return m_socksPort; }
     const Profile *profile() const { return m_profile ? &*m_profile : nullptr; }
 
 private:
