@@ -4,6 +4,8 @@
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/settings_controller.h"
+#include "controllers/socks_port_controller.h"
 #include "controllers/website_navigator.h"
 
 namespace {
@@ -30,6 +32,14 @@ const QHash<QString, RouteDef> &routes()
                                         if (auto *nodes = NodesController::create(r))
                                             r.put(nodes, uid);
                                     }}},
+        {QStringLiteral("/settings"), {QStringLiteral("SettingsPage"),
+                                       [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
+                                           r.ensure<SettingsController>([&r] { return SettingsController::create(r); });
+                                       }}},
+        {QStringLiteral("/settings/socks_port"),
+         {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              r.put(SocksPortController::create(r, uid), uid);
+          }}},
     };
     return table;
 }
