@@ -5,6 +5,7 @@
 #include "services/vpn_service.h"
 #include "util/messenger.h"
 #include "recording_messenger.h"
+#include "scripted_mode.h"
 
 #include <QJsonObject>
 #include <QCoroTimer>
@@ -15,71 +16,6 @@
 #include <vector>
 
 namespace {
-
-// A mode that follows the contract: tears down only from connected, refuses while busy, and
-// waits one event-loop turn at each bring-up and teardown so that requests can interleave.
-class TestMode : public Proxy
-{
-public:
-    TestMode(QString name, StateCallback onState, Messenger &messenger, QStringList &log)
-        : Proxy(std::move(onState), messenger), m_name(std::move(name)), m_log(log)
-    {
-    }
-    bool prepareAnswer = true;
-    bool connectSucceeds = true;
-    QString uri;
-
-    QCoro::Task<bool> prepare() override
-    {
-        m_log << m_name + ":prepare";
-        co_return prepareAnswer;
-    }
-    QCoro::Task<bool> connect(QString link, ProxyMode mode) override
-    {
-        if (state() == ProxyState::connecting || state() == ProxyState::disconnecting)
-            co_return false;
-        if (state() == ProxyState::connected)
-            co_await disconnect();
-        m_log << m_name + ":connect " + link + (mode == ProxyMode::smart ? " smart" : " all");
-        _setState(ProxyState::connecting);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        if (!connectSucceeds) {
-            _setState(ProxyState::disconnected, QStringLiteral("連線斷開:1031"));
-            co_return false;
-        }
-        uri = link;
-        _setState(ProxyState::connected);
-        co_return true;
-    }
-    QCoro::Task<bool> disconnect(QString message = {}) override
-    {
-        if (state() == ProxyState::connected) {
-            m_log << m_name + ":disconnect";
-            _setState(ProxyState::disconnecting);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            _setState(ProxyState::disconnected, message);
-        }
-        co_return true;
-    }
-    QCoro::Task<bool> setMode(ProxyMode mode) override
-    {
-        m_log << m_name + (mode == ProxyMode::smart ? ":setMode smart" : ":setMode all");
-        ++modeChanges;
-        overlapped = overlapped || modeChanges > 1;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        --modeChanges;
-        co_return true;
-    }
-    QString profileUri() const override { return uri; }
-    int socksPort() const override { return 1080; }
-
-    int modeChanges = 0;     // under way
-    bool overlapped = false; // two ran at once
-
-private:
-    QString m_name;
-    QStringList &m_log;
-};
 
 class FakeLinks : public NodeLinkSource
 {
@@ -106,19 +42,19 @@ class TestVpnService : public QObject
     RecordingMessenger m_messenger;
     QStringList m_log;
     FakeLinks m_links;
-    TestMode *m_http = nullptr;
-    TestMode *m_wintun = nullptr;
+    ScriptedMode *m_http = nullptr;
+    ScriptedMode *m_wintun = nullptr;
 
     std::unique_ptr<VpnService> makeService()
     {
         VpnService::Modes modes;
         modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
-            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
+            auto mode = std::make_unique<ScriptedMode>("http", onState, m_messenger, m_log);
             m_http = mode.get();
             return mode;
         };
         modes.makeWintunProxy = [this](Proxy::StateCallback onState, VpnService &) {
-            auto mode = std::make_unique<TestMode>("wintun", onState, m_messenger, m_log);
+            auto mode = std::make_unique<ScriptedMode>("wintun", onState, m_messenger, m_log);
             m_wintun = mode.get();
             return mode;
         };
@@ -219,7 +155,7 @@ private slots:
         m_settings->setInt(SettingKeys::wintunMode, 1);
         VpnService::Modes modes;
         modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
-            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
+            auto mode = std::make_unique<ScriptedMode>("http", onState, m_messenger, m_log);
             m_http = mode.get();
             return mode;
         };
