@@ -5,7 +5,8 @@ include(GNUInstallDirs)
 set(KIVO_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/kivo)
 
 install(TARGETS kivo RUNTIME DESTINATION ${KIVO_INSTALL_DIR})
-install(TARGETS kv-ss-local RUNTIME DESTINATION ${KIVO_INSTALL_DIR}/proxy)
+install(TARGETS kv-ss-local kv-tun2socks kv-dns4warder RUNTIME DESTINATION ${KIVO_INSTALL_DIR}/proxy)
+install(FILES ${CMAKE_SOURCE_DIR}/helpers/kv_dns4warder/dnsconfig DESTINATION ${KIVO_INSTALL_DIR}/proxy)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/helpers/sysproxy/sysproxy DESTINATION ${KIVO_INSTALL_DIR}/proxy)
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
