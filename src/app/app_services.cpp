@@ -84,6 +84,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .renewLink = [&service] { service.reconnect(true); },
                 .rulesDirectory = settingsDir,
                 .userProxyStore = userProxyStore,
+                .shareWithLan = [settings] { return settings->getInt(SettingKeys::allowLan).value_or(0) == 1; },
             });
     };
     const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nodes));

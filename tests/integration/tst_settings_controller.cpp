@@ -1,6 +1,7 @@
 // The settings and SOCKS port controllers over the real system-proxy mode: kv-ss-local to the
 // stand-in back end's node, sysproxy on a state file of a private runtime directory, curl
-// through the local proxies to the back end's test page.
+// through the local proxies to the back end's test page. The sharing with the local network
+// runs again in the namespace test bed (netns.lan_sharing), whose "world" is the other machine.
 #include "await_task.h"
 #include "backend_rpc.h"
 #include "loopback_ports.h"
@@ -13,6 +14,7 @@
 #include "app/service_registry.h"
 #include "controllers/settings_controller.h"
 #include "controllers/socks_port_controller.h"
+#include "platform/lan_address.h"
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
 #include "platform/process_runner.h"
@@ -67,6 +69,7 @@ class TestSettingsController : public QObject
                     .platform = *m_platform,
                     .configuredSocksPort = [settings] { return int(settings->getInt(SettingKeys::socksPort).value_or(0)); },
                     .rulesDirectory = m_remote.dir.path(),
+                    .shareWithLan = [settings] { return settings->getInt(SettingKeys::allowLan).value_or(0) == 1; },
                 });
         };
         if (withTransparentMode) {
@@ -127,15 +130,30 @@ class TestSettingsController : public QObject
         return static_cast<LinuxSystemTools &>(m_platform->tools()).helperProcesses(kClientImage);
     }
 
+    // What curl gets for url, run in this network namespace or in another one (the pid of a
+    // process in it) with the options given.
+    static CommandResult curl(QStringList options, const QString &url, const QByteArray &namespacePid = {})
+    {
+        ProcessRunner runner(10s);
+        options = QStringList{QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("5"),
+                              QStringLiteral("--noproxy"), QString()} +
+                  options + QStringList{url};
+        const Command command =
+            namespacePid.isEmpty()
+                ? Command{QStringLiteral("/usr/bin/curl"), options}
+                : Command{QStringLiteral("/usr/bin/nsenter"),
+                          QStringList{QStringLiteral("-t"), QString::fromLatin1(namespacePid), QStringLiteral("-n"),
+                                      QStringLiteral("/usr/bin/curl")} +
+                              options};
+        return awaitTask(runner.run(command));
+    }
+
+    QString testPage() const { return m_remote.backendUrl() + QStringLiteral("/hello"); }
+
     // What curl receives from the back end's test page through the SOCKS port.
     QByteArray fetchThroughSocks(int port)
     {
-        ProcessRunner runner(10s);
-        const Command curl{QStringLiteral("/usr/bin/curl"),
-                           {QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("5"),
-                            QStringLiteral("--socks5-hostname"), QStringLiteral("127.0.0.1:%1").arg(port),
-                            m_remote.backendUrl() + QStringLiteral("/hello")}};
-        return awaitTask(runner.run(curl)).output;
+        return curl({QStringLiteral("--socks5-hostname"), QStringLiteral("127.0.0.1:%1").arg(port)}, testPage()).output;
     }
 
     // Runs a task that asks the transparent-mode question, answers it (true OK, false cancel,
@@ -469,6 +487,58 @@ private slots:
         QCOMPARE(m_settings->portInUse(), 0);
         connectVpn();
         QCOMPARE(m_settings->portInUse(), port);
+    }
+
+    // Shared, another machine of the network reaches the HTTP proxy, the SOCKS port and the PAC
+    // file at this computer's address, and the PAC file names that address; not shared, each is
+    // refused. This computer itself is served either way.
+    void lanSharing_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("off") << false;
+        QTest::newRow("on") << true;
+    }
+    void lanSharing()
+    {
+        const QByteArray world = qgetenv("KIVO_NETNS_WORLD");
+        if (world.isEmpty())
+            QSKIP("needs the namespace test bed (netns.lan_sharing)");
+        QFETCH(bool, shared);
+        const QString lan = lanAddress();
+        QCOMPARE(lan, QStringLiteral("10.87.0.2")); // the bed's client address
+        makeController(lan);
+        m_settings->setAllowLan(true); // and off again for "off"
+        m_settings->setAllowLan(shared);
+        QCOMPARE(store().getInt(SettingKeys::allowLan), Stored(shared ? 1 : 0));
+        awaitTask(m_settings->setProxyMode()); // smart: the PAC server runs too
+        QCOMPARE(m_settings->lanEndpoint(), shared ? lan : QString());
+        connectVpn();
+        const int httpPort = m_vpn->httpPort();
+        const int socksPort = m_vpn->socksPort();
+        const QUrl pac(systemProxy().pacAddress());
+        QCOMPARE(m_settings->lanEndpoint(), shared ? QStringLiteral("%1:%2").arg(lan).arg(httpPort) : QString());
+
+        constexpr int kRefused = 7; // curl: could not connect
+        const CommandResult viaHttp =
+            curl({QStringLiteral("-x"), QStringLiteral("http://%1:%2").arg(lan).arg(httpPort)}, testPage(), world);
+        const CommandResult viaSocks =
+            curl({QStringLiteral("--socks5-hostname"), QStringLiteral("%1:%2").arg(lan).arg(socksPort)}, testPage(), world);
+        const CommandResult pacFile =
+            curl({}, QStringLiteral("http://%1:%2%3").arg(lan).arg(pac.port()).arg(pac.path()), world);
+        if (shared) {
+            QVERIFY(viaHttp.output.contains("Kivo test page"));
+            QVERIFY(viaSocks.output.contains("Kivo test page"));
+            QVERIFY2(pacFile.output.contains(QStringLiteral("SOCKS5 %1:%2").arg(lan).arg(socksPort).toUtf8()),
+                     pacFile.output.left(300).constData());
+        } else {
+            QCOMPARE(viaHttp.exitCode, kRefused);
+            QCOMPARE(viaSocks.exitCode, kRefused);
+            QCOMPARE(pacFile.exitCode, kRefused);
+        }
+        QVERIFY(SystemProxySandbox::fetchThroughProxy(*m_vpn, testPage()).contains("Kivo test page"));
+        QVERIFY(fetchThroughSocks(socksPort).contains("Kivo test page"));
+        const QByteArray localPac = curl({}, pac.toString()).output;
+        QVERIFY(localPac.contains(QStringLiteral("SOCKS5 127.0.0.1:%1").arg(socksPort).toUtf8()));
     }
 };
 
