@@ -7,7 +7,8 @@ import Kivo
 RoutePage {
     id: page
     default property alias sections: column.data
-    property real spacing: 0
+    // Control's own spacing is final.
+    property real sectionSpacing: 0
 
     header: TitleBar {
         title: page.title
@@ -24,7 +25,7 @@ RoutePage {
         Column {
             id: column
             width: parent.width
-            spacing: page.spacing
+            spacing: page.sectionSpacing
         }
         ScrollIndicator.vertical: ScrollIndicator {}
     }
