@@ -68,6 +68,33 @@ private slots:
         registry.clear();
     }
 
+    // The settings routes show their screens with the application's own controllers.
+    void settingsScreensOpenWithTheirControllers()
+    {
+        QTemporaryDir dir;
+        ServiceRegistry registry;
+        initServices(registry, dir.path());
+        QQmlApplicationEngine engine;
+        KivoApp app(registry, std::make_unique<NoLauncher>());
+        QVERIFY(app.load(engine));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+
+        app.router().push(QStringLiteral("/settings"));
+        QTRY_VERIFY(window->findChild<QQuickItem *>(QStringLiteral("settingsPage")));
+        auto *page = window->findChild<QQuickItem *>(QStringLiteral("settingsPage"));
+        QVERIFY(page->property("controller").value<QObject *>());
+        auto *portRow = page->findChild<QQuickItem *>(QStringLiteral("socksPortRow"));
+        QCOMPARE(portRow->property("value").toString(), QStringLiteral("自動"));
+        QVERIFY(!page->findChild<QQuickItem *>(QStringLiteral("wintunRow"))->isEnabled());
+
+        app.router().push(QStringLiteral("/settings/socks_port"));
+        QTRY_VERIFY(window->findChild<QQuickItem *>(QStringLiteral("socksPortPage")));
+        auto *portPage = window->findChild<QQuickItem *>(QStringLiteral("socksPortPage"));
+        QVERIFY(portPage->property("controller").value<QObject *>());
+        QVERIFY(portPage->property("automatic").toBool());
+        registry.clear();
+    }
+
     // The settings screen's switch changes the theme at once; the next start begins with it.
     void themeChoiceIsKept()
     {
