@@ -7,8 +7,7 @@ import Kivo
 RoutePage {
     id: page
     default property alias sections: column.data
-    // Control's own spacing is final.
-    property real sectionSpacing: 0
+    spacing: 0 // between the sections (the control's own spacing)
 
     header: TitleBar {
         title: page.title
@@ -25,7 +24,7 @@ RoutePage {
         Column {
             id: column
             width: parent.width
-            spacing: page.sectionSpacing
+            spacing: page.spacing
         }
         ScrollIndicator.vertical: ScrollIndicator {}
     }

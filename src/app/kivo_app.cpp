@@ -21,6 +21,7 @@
 #include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
+#include "util/currency.h"
 #include "app/url_opener.h"
 
 #include <QFontDatabase>
@@ -123,4 +124,7 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
     qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
     qmlRegisterType<PingTextState>("Kivo", 1, 0, "PingTextState");
+    // Stateless: each engine gets its own.
+    qmlRegisterSingletonType<Currency>("Kivo", 1, 0, "Currency",
+                                       [](QQmlEngine *, QJSEngine *) -> QObject * { return new Currency(); });
 }

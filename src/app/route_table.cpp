@@ -6,6 +6,7 @@
 #include "controllers/nodes_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/socks_port_controller.h"
+#include "controllers/plans_controller.h"
 #include "controllers/website_navigator.h"
 
 namespace {
@@ -32,6 +33,15 @@ const QHash<QString, RouteDef> &routes()
                                         if (auto *nodes = NodesController::create(r))
                                             r.put(nodes, uid);
                                     }}},
+        {QStringLiteral("/plans"), {QStringLiteral("PlansPage"),
+                                    [](ServiceRegistry &r, int uid, const QVariantMap &params, const QVariantMap &) {
+                                        const QString level = params.value(QStringLiteral("level")).toString();
+                                        if (auto *plans = PlansController::create(r, level))
+                                            r.put(plans, uid);
+                                    }}},
+        // The coupon choice of the purchase sheet below it, and the payment of a new order.
+        {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
+        {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
         {QStringLiteral("/settings"), {QStringLiteral("SettingsPage"),
                                        [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
                                            r.ensure<SettingsController>([&r] { return SettingsController::create(r); });

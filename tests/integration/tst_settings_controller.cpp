@@ -6,7 +6,7 @@
 #include "backend_rpc.h"
 #include "loopback_ports.h"
 #include "recording_messenger.h"
-#include "scripted_mode.h"
+#include "test_mode.h"
 #include "system_proxy_sandbox.h"
 
 #include "app/app_alert_dialog.h"
@@ -74,7 +74,7 @@ class TestSettingsController : public QObject
         };
         if (withTransparentMode) {
             modes.makeWintunProxy = [this](Proxy::StateCallback onState, VpnService &) {
-                return std::make_unique<ScriptedMode>("wintun", std::move(onState), m_messenger, m_modeLog);
+                return std::make_unique<TestMode>("wintun", std::move(onState), m_messenger, m_modeLog);
             };
         }
         m_vpn = std::make_unique<VpnService>(store(), modes, nullptr);

@@ -63,6 +63,7 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *)
     shared("ImageUrls", &s.images);
     shared("Startup", &s.startup);
     shared("TestOps", &s.ops);
+    s.ops.setUi({s.router, s.alerts, s.messenger});
     Loader::setMessenger(&s.messenger);
     Loader::setSessionLogout([&s] { s.ops.countLogout(); });
     for (const QString &family : {QStringLiteral("Noto Sans CJK HK"), QStringLiteral("Noto Sans CJK TC")}) {

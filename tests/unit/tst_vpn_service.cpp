@@ -5,7 +5,7 @@
 #include "services/vpn_service.h"
 #include "util/messenger.h"
 #include "recording_messenger.h"
-#include "scripted_mode.h"
+#include "test_mode.h"
 
 #include <QJsonObject>
 #include <QCoroTimer>
@@ -42,19 +42,19 @@ class TestVpnService : public QObject
     RecordingMessenger m_messenger;
     QStringList m_log;
     FakeLinks m_links;
-    ScriptedMode *m_http = nullptr;
-    ScriptedMode *m_wintun = nullptr;
+    TestMode *m_http = nullptr;
+    TestMode *m_wintun = nullptr;
 
     std::unique_ptr<VpnService> makeService()
     {
         VpnService::Modes modes;
         modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
-            auto mode = std::make_unique<ScriptedMode>("http", onState, m_messenger, m_log);
+            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
             m_http = mode.get();
             return mode;
         };
         modes.makeWintunProxy = [this](Proxy::StateCallback onState, VpnService &) {
-            auto mode = std::make_unique<ScriptedMode>("wintun", onState, m_messenger, m_log);
+            auto mode = std::make_unique<TestMode>("wintun", onState, m_messenger, m_log);
             m_wintun = mode.get();
             return mode;
         };
@@ -155,7 +155,7 @@ private slots:
         m_settings->setInt(SettingKeys::wintunMode, 1);
         VpnService::Modes modes;
         modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
-            auto mode = std::make_unique<ScriptedMode>("http", onState, m_messenger, m_log);
+            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
             m_http = mode.get();
             return mode;
         };

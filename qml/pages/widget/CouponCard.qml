@@ -135,6 +135,7 @@ Item {
                 Label {
                     width: parent.width
                     text: card.coupon ? card.coupon.title : ""
+                    textFormat: Text.PlainText // the server's text
                     font.pixelSize: 14
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -3,19 +3,19 @@
 
 #include <QCoroTimer>
 #include <QStringList>
-#include <chrono>
 
 // A mode that follows the contract: tears down only from connected, refuses while busy, and
 // waits one event-loop turn at each bring-up and teardown so that requests can interleave.
-class ScriptedMode : public Proxy
+class TestMode : public Proxy
 {
 public:
-    ScriptedMode(QString name, StateCallback onState, Messenger &messenger, QStringList &log)
+    TestMode(QString name, StateCallback onState, Messenger &messenger, QStringList &log)
         : Proxy(std::move(onState), messenger), m_name(std::move(name)), m_log(log)
     {
     }
     bool prepareAnswer = true;
     bool connectSucceeds = true;
+    bool refusesDisconnect = false; // stays connected, as a mode that cannot tear down
     QString uri;
 
     QCoro::Task<bool> prepare() override
@@ -42,7 +42,7 @@ public:
     }
     QCoro::Task<bool> disconnect(QString message = {}) override
     {
-        if (state() == ProxyState::connected) {
+        if (state() == ProxyState::connected && !refusesDisconnect) {
             m_log << m_name + ":disconnect";
             _setState(ProxyState::disconnecting);
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
