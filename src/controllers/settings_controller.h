@@ -69,7 +69,7 @@ public:
     // Turning on asks first; false when declined, dismissed or not possible here.
     QCoro::Task<bool> setWintunMode(bool on);
     Q_INVOKABLE void setWebsiteNav(bool on);
-    Q_INVOKABLE void setSocksPort(int port);
+    void setSocksPort(int port);
     // Takes effect from the next connect.
     Q_INVOKABLE void setAllowLan(bool on);
     // The connect screen's connection notification: permission synchronised, the notification
