@@ -9,6 +9,7 @@
 #include "app/loading_dialog.h"
 #include "app/notice_messenger.h"
 #include "app/qml_singletons.h"
+#include "app/qr_dialog.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/service_registry.h"
@@ -16,10 +17,10 @@
 #include "app/theme.h"
 #include "platform/url_launcher.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "app/url_opener.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
-#include "util/url.h"
+#include "util/setting_keys.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -35,16 +36,22 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     const auto *settings = registry.find<SettingService>();
     const bool dark = settings && settings->getBool(SettingKeys::darkTheme).value_or(false);
     m_theme = new Theme(dark, this);
+    // The settings screen switches the theme; the next start begins with the same one.
+    connect(m_theme, &Theme::changed, this, [this] {
+        if (auto *store = m_registry.find<SettingService>())
+            store->setBool(SettingKeys::darkTheme, m_theme->dark());
+    });
     m_router = new Router(registry, {}, this);
-    m_links = new UrlOpener(*m_router, *m_launcher, this);
+    m_clipboard = new Clipboard(this);
     m_messenger = registry.put(new NoticeMessenger(*m_router));
+    m_links = new UrlOpener(*m_router, *m_launcher, *m_clipboard, *m_messenger, this);
     m_alerts = registry.put(new AppAlertDialog(*m_router));
     registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
     wireApi(registry, *m_router, *m_messenger);
     m_startup = new StartupController(*m_router, startupSources(registry), StartupController::kPause, this);
-    m_clipboard = new Clipboard(this);
     m_images = new ImageUrls(this);
+    m_qrDialog = new QrDialog(*m_router, this);
 }
 
 KivoApp::~KivoApp() = default;
@@ -99,6 +106,7 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     StartupSingleton::provide(m_startup);
     ClipboardSingleton::provide(m_clipboard);
     ImageUrlsSingleton::provide(m_images);
+    QrDialogSingleton::provide(m_qrDialog);
     registerQmlTypes();
     static ImageCacheFactory imageCache; // outlives every engine
     engine.setNetworkAccessManagerFactory(&imageCache);

@@ -12,6 +12,7 @@ class Router;
 class AppAlertDialog;
 class Clipboard;
 class ImageUrls;
+class QrDialog;
 class NoticeMessenger;
 class ServiceRegistry;
 class Theme;
@@ -45,11 +46,12 @@ private:
     std::unique_ptr<UrlLauncher> m_launcher;
     Router *m_router;
     Theme *m_theme;
+    Clipboard *m_clipboard;
     UrlOpener *m_links;
     // Kept in the registry too, so that controllers find them by type.
     NoticeMessenger *m_messenger;
     AppAlertDialog *m_alerts;
     StartupController *m_startup;
-    Clipboard *m_clipboard;
     ImageUrls *m_images;
+    QrDialog *m_qrDialog;
 };

@@ -3,10 +3,12 @@
 #include "app/clipboard.h"
 #include "app/image_urls.h"
 #include "app/notice_messenger.h"
+#include "app/qr_dialog.h"
 #include "app/router.h"
 #include "app/startup_controller.h"
 #include "app/theme.h"
-#include "util/url.h"
+#include "app/url_opener.h"
+#include "util/currency.h"
 
 #include <QQmlEngine>
 
@@ -89,5 +91,22 @@ struct ImageUrlsSingleton : QmlSingleton<ImageUrls>
     Q_GADGET
     QML_FOREIGN(ImageUrls)
     QML_NAMED_ELEMENT(ImageUrls)
+    QML_SINGLETON
+};
+
+struct QrDialogSingleton : QmlSingleton<QrDialog>
+{
+    Q_GADGET
+    QML_FOREIGN(QrDialog)
+    QML_NAMED_ELEMENT(QrDialog)
+    QML_SINGLETON
+};
+
+// Stateless: every engine makes its own.
+struct CurrencySingleton
+{
+    Q_GADGET
+    QML_FOREIGN(Currency)
+    QML_NAMED_ELEMENT(Currency)
     QML_SINGLETON
 };

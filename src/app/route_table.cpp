@@ -1,5 +1,6 @@
 #include "app/route_table.h"
 
+#include "app/router.h"
 #include "app/service_registry.h"
 #include "controllers/connect_controller.h"
 #include "controllers/controller_context.h"
@@ -7,6 +8,9 @@
 #include "controllers/login_controller.h"
 #include "controllers/main_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/plans_controller.h"
+#include "controllers/settings_controller.h"
+#include "controllers/socks_port_controller.h"
 #include "controllers/website_navigator.h"
 #include "controllers/welcome_controller.h"
 #include "rpc/kivo_dio.h"
@@ -14,15 +18,17 @@
 #include <QCoreApplication>
 
 namespace {
-using ContextBind = std::function<QVariantMap(ServiceRegistry &, const ControllerContext &, int routeUid)>;
+using ContextBind =
+    std::function<QVariantMap(ServiceRegistry &, const ControllerContext &, int routeUid, const QVariantMap &params)>;
 
 // A binding over the controller context. A registry without the application's services (some
 // tests) binds nothing.
 RouteDef::Bind withContext(ContextBind bind)
 {
-    return [bind = std::move(bind)](ServiceRegistry &registry, int routeUid, const QVariantMap &, const QVariantMap &) {
+    return [bind = std::move(bind)](ServiceRegistry &registry, int routeUid, const QVariantMap &params,
+                                    const QVariantMap &) {
         const std::optional<ControllerContext> context = ControllerContext::from(registry);
-        return context ? bind(registry, *context, routeUid) : QVariantMap();
+        return context ? bind(registry, *context, routeUid, params) : QVariantMap();
     };
 }
 
@@ -52,9 +58,40 @@ std::function<void(bool)> trayConnectedLook(ServiceRegistry &registry)
     };
 }
 
+// The connect screen's controller is renewed at sign-in: whoever outlives it looks it up.
+std::function<ConnectController *()> connectOfTheMoment(ServiceRegistry &registry)
+{
+    return [&registry] { return registry.find<ConnectController>(); };
+}
+
+// The plans screen and its coupon choice above it share the plans screen's controller.
+QVariantMap bindPlans(ServiceRegistry &registry, const ControllerContext &context, int routeUid, const QVariantMap &params)
+{
+    const QString level = params.value(QStringLiteral("level")).toString();
+    return pageController(
+        registry.put(PlansController::create(context, registry.find<HomeController>(), level), routeUid));
+}
+
+QVariantMap bindCouponChoice(ServiceRegistry &registry, const ControllerContext &context)
+{
+    const QList<RouteEntry> &stack = context.router.stack();
+    const auto plans = std::find_if(stack.crbegin(), stack.crend(),
+                                    [](const RouteEntry &entry) { return entry.name == QStringLiteral("/plans"); });
+    return pageController(plans != stack.crend() ? registry.find<PlansController>(plans->uid) : nullptr);
+}
+
+QVariantMap bindSettings(ServiceRegistry &registry, const ControllerContext &context)
+{
+    auto *settings =
+        registry.ensure<SettingsController>([&] { return SettingsController::create(context, connectOfTheMoment(registry)); });
+    return {{QStringLiteral("controller"), QVariant::fromValue(settings)},
+            {QStringLiteral("home"), QVariant::fromValue(registry.find<HomeController>())},
+            {QStringLiteral("connect"), QVariant::fromValue(registry.find<ConnectController>())}};
+}
+
 // The home screen's controllers are permanent (dropped at sign-in and logout); its website
 // navigation, and the node list that the website sheet makes, belong to this home screen.
-QVariantMap bindHome(ServiceRegistry &registry, const ControllerContext &context, int routeUid)
+QVariantMap bindHome(ServiceRegistry &registry, const ControllerContext &context, int routeUid, const QVariantMap &)
 {
     auto *main = registry.ensure<MainController>(
         [&] { return new MainController(context.vpn, context.alerts, [] { QCoreApplication::exit(0); }); });
@@ -69,6 +106,7 @@ QVariantMap bindHome(ServiceRegistry &registry, const ControllerContext &context
         hooks.trayConnected = trayConnectedLook(registry);
         return new ConnectController(context, std::move(hooks));
     });
+    registry.ensure<SettingsController>([&] { return SettingsController::create(context, connectOfTheMoment(registry)); });
     WebsiteNavigator::Hooks hooks;
     hooks.ensureNodeList = [&registry, context, routeUid] {
         registry.ensure<NodesController>(
@@ -86,17 +124,38 @@ const QHash<QString, RouteDef> &routes()
     static const QHash<QString, RouteDef> table{
         {QStringLiteral("/startup"), {QStringLiteral("StartupPage"), {}, false}},
         {QStringLiteral("/welcome"),
-         {QStringLiteral("WelcomePage"), withContext([](ServiceRegistry &r, const ControllerContext &c, int uid) {
+         {QStringLiteral("WelcomePage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
               return pageController(r.put(new WelcomeController(c), uid));
           })}},
         {QStringLiteral("/login"),
-         {QStringLiteral("LoginPage"), withContext([](ServiceRegistry &r, const ControllerContext &c, int uid) {
+         {QStringLiteral("LoginPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
               return pageController(r.put(new LoginController(c), uid));
           })}},
         {QStringLiteral("/home"), {QStringLiteral("HomePage"), withContext(bindHome)}},
         {QStringLiteral("/nodes"),
-         {QStringLiteral("NodesPage"), withContext([](ServiceRegistry &r, const ControllerContext &c, int uid) {
+         {QStringLiteral("NodesPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
               return pageController(r.put(new NodesController(c, nodesThroughConnect(r)), uid));
+          })}},
+        {QStringLiteral("/plans"), {QStringLiteral("PlansPage"), withContext(bindPlans)}},
+        // The coupon choice of the purchase sheet below it, and the payment of a new order.
+        {QStringLiteral("/plans/coupons"),
+         {QStringLiteral("SelectCouponPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int, const QVariantMap &) {
+              return bindCouponChoice(r, c);
+          }),
+          true}},
+        {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        {QStringLiteral("/settings"),
+         {QStringLiteral("SettingsPage"), withContext([](ServiceRegistry &r, const ControllerContext &c, int, const QVariantMap &) {
+              return bindSettings(r, c);
+          })}},
+        {QStringLiteral("/settings/socks_port"),
+         {QStringLiteral("SocksPortPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(SocksPortController::create(c, r.find<SettingsController>(), uid), uid));
           })}},
     };
     return table;

@@ -1,7 +1,8 @@
 #include "controllers/connect_controller.h"
 
+#include "app/api.h"
 #include "app/app_alert_dialog.h"
-#include "util/messenger.h"
+#include "app/node_permission.h"
 #include "app/pending_value.h"
 #include "app/router.h"
 #include "controllers/banner_feed.h"
@@ -9,13 +10,12 @@
 #include "rpc/node_proxy.h"
 #include "rpc/system_proxy.h"
 #include "services/node_service.h"
-#include "services/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
 #include "util/logger.h"
-#include "util/node.h"
+#include "util/messenger.h"
+#include "util/setting_keys.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -29,6 +29,9 @@ ConnectController::ConnectController(const ControllerContext &context, Hooks hoo
 {
     m_notificationEnabled = m_context.settings.getBool(SettingKeys::connNotification).value_or(true);
     connect(&m_context.vpn, &VpnService::stateChanged, this, &ConnectController::stateChanged);
+    connect(&m_context.vpn, &VpnService::nodeUnresponsive, this, [this] {
+        m_context.messenger.showWithAction(kNodeUnresponsiveText, kSwitchNodeLabel, kNodesRoute);
+    });
     connect(&m_context.nodes, &NodeService::currentChanged, this, &ConnectController::nodeChanged);
     connect(&m_context.users, &UserService::plansChanged, this, &ConnectController::planChanged);
     connect(&m_context.settings, &SettingService::changed, this, [this](const QString &key) {
@@ -83,7 +86,7 @@ QVariantList ConnectController::websitesList() const
 
 QString ConnectController::modeLabel() const
 {
-    if (m_context.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1)
+    if (m_context.vpn.hasWintunMode() && m_context.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1)
         return QStringLiteral("透明代理");
     return m_context.settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? QStringLiteral("智能代理")
                                                                             : QStringLiteral("全局代理");

@@ -1,39 +1,28 @@
 #include "controllers/home_controller.h"
 
+#include "app/api.h"
 #include "app/app_alert_dialog.h"
+#include "app/node_permission.h"
 #include "app/router.h"
-#include "controllers/coupon_announcement.h"
-#include "dududur/network_error.h"
+#include "controllers/new_coupons_notice.h"
 #include "rpc/jrpc_error.h"
 #include "rpc/kivo_dio.h"
 #include "rpc/plan_proxy.h"
 #include "rpc/system_proxy.h"
 #include "rpc/user_proxy.h"
 #include "services/node_service.h"
-#include "services/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
 #include "util/app_info.h"
+#include "util/detached.h"
 #include "util/logger.h"
-#include "util/node.h"
+#include "util/network_error.h"
+#include "util/setting_keys.h"
 #include "util/url.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>
-
-namespace {
-// Fire and forget: nobody awaits these, so their failures end here.
-QCoro::Task<void> detached(QCoro::Task<void> task, const char *what)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        qCInfo(lcApp) << what << "failed:" << e.what();
-    }
-}
-} // namespace
 
 HomeController::HomeController(const ControllerContext &context, Options options, QObject *parent)
     : QObject(parent), m_context(context), m_options(std::move(options))
@@ -216,7 +205,7 @@ QCoro::Task<void> HomeController::_load()
         if (!self)
             co_return;
     }
-    detached(CouponAnnouncement::run(users, m_context.alerts, m_context.router), "coupon check");
+    detached(NewCouponsNotice::show(users, m_context.alerts, m_context.router), "coupon check");
 
     auto compareTask = [](QPointer<HomeController> owner, const KivoRpcContext &context) -> QCoro::Task<void> {
         auto request = PlanProxy(context).compare();

@@ -1,12 +1,12 @@
 #include "controllers/nodes_controller.h"
 
 #include "app/app_alert_dialog.h"
+#include "app/node_permission.h"
 #include "app/pending_value.h"
 #include "app/router.h"
 #include "rpc/node_proxy.h"
 #include "services/node_service.h"
 #include "services/user_service.h"
-#include "util/node.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/lifecycle.h"
 #include "controllers/controller_context.h"
+#include "util/lifecycle.h"
 #include "models/node.h"
 
 #include <QCoroTask>

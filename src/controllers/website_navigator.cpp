@@ -2,13 +2,13 @@
 
 #include "app/app_alert_dialog.h"
 #include "app/loading_dialog.h"
+#include "app/node_permission.h"
 #include "controllers/connect_controller.h"
 #include "services/node_service.h"
-#include "services/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/node.h"
+#include "util/setting_keys.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -62,7 +62,8 @@ void WebsiteNavigator::sheetOpened()
 QCoro::Task<bool> WebsiteNavigator::_jumpDelay(bool connected)
 {
     if (connected) {
-        const bool wintun = m_context.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
+        const bool wintun =
+            m_context.vpn.hasWintunMode() && m_context.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
         // A copy: the wait must not depend on this object outliving it.
         const auto sleep = m_hooks.sleep;
         auto waiting = sleep(wintun ? kWintunDelay : kProxyDelay);

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStringDecoder>
 #include <QUrlQuery>
 #include <stdexcept>
@@ -25,6 +27,18 @@ QString decodeUtf8(const QByteArray &bytes)
     if (decoder.hasError())
         throw std::runtime_error("malformed UTF-8 in the answer");
     return text;
+}
+
+// Normal verification, with the build's extra CA (the development profile's test CA) trusted
+// beside the system's roots.
+void trustBuildCa(QNetworkRequest &request)
+{
+    const QByteArray pem(BuildConfig::dohExtraCaPem);
+    if (pem.isEmpty())
+        return;
+    QSslConfiguration tls = request.sslConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(pem, QSsl::Pem));
+    request.setSslConfiguration(tls);
 }
 
 QString normalName(QString name)
@@ -126,6 +140,7 @@ QCoro::Task<QList<DoHAnswer>> DoH::queryProvider(QUrl provider, QString name)
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/dns-json");
     request.setTransferTimeout(kTimeoutMs);
+    trustBuildCa(request);
     // The coroutine resumes inside the reply's finished signal: delete it only after that.
     const auto later = [](QNetworkReply *r) { r->deleteLater(); };
     std::unique_ptr<QNetworkReply, decltype(later)> reply(co_await m_network->get(request), later);

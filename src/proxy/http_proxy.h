@@ -1,10 +1,12 @@
 #pragma once
 #include "platform/command_runner.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 #include "proxy/proxy.h"
+#include "proxy/system_proxy_recovery.h"
 #include "util/counter.h"
 #include "util/monotonic_clock.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -39,6 +41,10 @@ public:
         std::chrono::milliseconds statusInterval = kStatusInterval;
         // The validity clock of parsed links.
         MonotonicClock clock = steadyClock();
+        // Where the user's own system proxy is remembered while ours is in place; unset = nowhere.
+        UserSystemProxyStore userProxyStore;
+        // Whether the local proxies serve the local network too (read at each connect); unset = no.
+        std::function<bool()> shareWithLan;
     };
 
     HttpProxy(StateCallback onState, Messenger &messenger, Environment environment);
@@ -50,9 +56,9 @@ public:
     QCoro::Task<bool> setMode(ProxyMode mode) override;
     QString profileUri() const override;
 
-    int httpPort() const { return m_httpPort; }
+    int httpPort() const override { return m_httpPort; }
     int pacPort() const { return m_pacPort; }
-    int socksPort() const { return m_socksPort; }
+    int socksPort() const override { return m_socksPort; }
     const Profile *profile() const { return m_profile ? &*m_profile : nullptr; }
 
 private:
@@ -67,24 +73,30 @@ private:
     // -3 wrong proxy type, -4 wrong address, -5 the repair failed.
     QCoro::Task<int> _checkProxyModeStatus(bool repair);
     QCoro::Task<int> _applySetter();
-    QCoro::Task<bool> _setProxyNone();
+    QCoro::Task<> _rememberUserProxy();
+    // True when the system proxy no longer points at us.
+    QCoro::Task<bool> _restoreUserProxy();
     QCoro::Task<> _killAll();
     QCoro::Task<> _stopClient();
     void _stopProxyServer();
     void _stopPacServer();
     void _onClientRestarted(ProcessHandle next);
+    QHostAddress listenAddress() const;
     void _checkStatus();
 
     Environment m_env;
     int m_httpPort = kFirstPort;
     int m_pacPort = kFirstPort + 1;
     int m_socksPort = kFirstPort + 2;
+    bool m_shared = false; // this connection's proxies listen on every interface
     Counter m_ssLocalBudget{10};
     ProcessHandle m_ssLocal;
     int m_clientRun = 0; // counts the client's starts by connect
     std::unique_ptr<ProxyServer> m_proxyServer;
     std::unique_ptr<PacServer> m_pacServer;
     std::optional<Profile> m_profile;
+    // What the end of this connection puts back; none = direct connections.
+    std::optional<UserSystemProxy> m_userProxy;
     QTimer m_statusTimer;
     QObject m_lifetime; // callbacks of helpers and unawaited checks check that the mode still lives
 };

@@ -1,9 +1,9 @@
 #include "services/user_service.h"
 
-#include "app/service_registry.h"
 #include "rpc/coupon_proxy.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
+
 
 UserService::UserService(SettingService &settings, const KivoRpcContext &rpc) : m_settings(settings), m_rpc(rpc) {}
 
@@ -12,11 +12,6 @@ UserService *UserService::init(SettingService &settings, const KivoRpcContext &r
     auto *service = new UserService(settings, rpc);
     service->_load();
     return service;
-}
-
-UserService *UserService::instance()
-{
-    return ServiceRegistry::instance().find<UserService>();
 }
 
 void UserService::_load()
@@ -120,7 +115,7 @@ QCoro::Task<QList<Coupon>> UserService::checkCoupons()
     const CouponCheck check = co_await CouponProxy(m_rpc).check(announced);
     if (check.id > announced)
         m_settings.setUserInt(SettingKeys::latestCoupon, check.id);
-    co_return QList<Coupon>(check.coupons);
+    co_return check.coupons;
 }
 
 QVariantList UserService::plansList() const

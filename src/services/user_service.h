@@ -1,5 +1,5 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 #include "models/coupon.h"
 #include "models/user_plan.h"
 #include "rpc/user_proxy.h"
@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
@@ -29,10 +30,9 @@ class UserService : public QObject, public Lifecycle
     Q_PROPERTY(QVariantList plans READ plansList NOTIFY plansChanged)
     Q_PROPERTY(QVariant currentPlan READ currentPlanValue NOTIFY plansChanged)
 public:
+
     // The service with the stored profile loaded.
     static UserService *init(SettingService &settings, const KivoRpcContext &rpc);
-    // The registered service.
-    static UserService *instance();
 
     QString username() const { return m_username; }
     QString email() const { return m_email; }
@@ -57,8 +57,7 @@ public:
     QCoro::Task<bool> updateInfo();
     // Remote errors pass to the caller.
     QCoro::Task<bool> updatePlans(bool withUpgrade = false);
-    // The coupons that arrived since the last announced one; the newest counts as announced
-    // from now on.
+    // The coupons that arrived since the last announced one, now counted as announced.
     QCoro::Task<QList<Coupon>> checkCoupons();
 
 signals:

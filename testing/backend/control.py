@@ -4,6 +4,7 @@ import json
 
 import methods_catalogue
 from api_error import ApiError
+from demo_data import DAY
 from responses import json_response
 from store import UserPlan
 
@@ -84,6 +85,12 @@ def auto_pay(app, request, body):
     app.store.auto_pay_s = _field(body, "seconds", int, None, False)
 
 
+def payment(app, request, body):
+    app.store.payment_style = {"channel": _field(body, "paymentChannel", str),
+                               "type": _field(body, "paymentType", str),
+                               "qr": _field(body, "qrData", bool, True, False)}
+
+
 def email_code(app, request, body):
     entry = app.store.last_codes.get(request.query.get("email", "").strip().lower())
     if entry is None:
@@ -133,11 +140,51 @@ def user_plans(app, request, body):
         if not isinstance(item, dict):
             raise ApiError(-400, "plans must be objects", 400)
         expires_in = _field(item, "expiresIn", int, None, False)
-        plans.append(UserPlan(_field(item, "type", int), _field(item, "duration", int, 30, False),
+        plans.append(UserPlan(_field(item, "type", int), _field(item, "duration", int, 30 * DAY, False),
                               _field(item, "dataQuota", int, 0, False), _field(item, "dataUsed", int, 0, False),
                               None if expires_in is None else now + expires_in,
                               _field(item, "state", int, 0, False)))
     user.plans = plans
+
+
+def catalogue(app, request, body):
+    """Replaces the plans on sale and/or the comparison rows (cells may be any JSON value)."""
+    if "plans" in body:
+        plans = []
+        for item in _field(body, "plans", list):
+            if not isinstance(item, dict):
+                raise ApiError(-400, "plans must be objects", 400)
+            plan = {name: _field(item, name, int) for name in ("id", "type", "dataQuota", "maxDevices",
+                                                                 "validity", "price")}
+            plan["name"] = _field(item, "name", str)
+            plan["listPrice"] = _field(item, "listPrice", int, plan["price"], False)
+            plan["label"] = _field(item, "label", str, None, False)
+            plan["recommended"] = _field(item, "recommended", bool, False, False)
+            plans.append(plan)
+        app.store.catalogue["plans"] = plans
+    if "compare" in body:
+        rows = _field(body, "compare", list)
+        if not all(isinstance(row, list) for row in rows):
+            raise ApiError(-400, "compare rows must be lists", 400)
+        app.store.catalogue["compare"] = rows
+
+
+def user_coupons(app, request, body):
+    """Replaces a user's coupons; answers their new ids in order."""
+    user = _user(app, body)
+    now = app.store.now()
+    app.store.coupons[user.id] = []
+    ids = []
+    for item in _field(body, "coupons", list):
+        if not isinstance(item, dict):
+            raise ApiError(-400, "coupons must be objects", 400)
+        coupon = app.store.add_coupon(user, _field(item, "type", int), _field(item, "title", str, "優惠券", False),
+                                      _field(item, "discount", str), _field(item, "amount", int, 0, False),
+                                      now + _field(item, "expiresIn", int))
+        coupon["state"] = _field(item, "state", int, 0, False)
+        coupon["updated_at"] = now + _field(item, "updatedIn", int, 0, False)
+        ids.append(coupon["id"])
+    return ids
 
 
 def ticket_reply(app, request, body):
@@ -149,7 +196,7 @@ def user(app, request, body):
     found = app.store.users.get(int(request.query["id"])) if request.query.get("id", "").isdigit() else None
     if found is None:
         raise ApiError(-404, "no such user", 404)
-    return {"id": found.id, **found.info(), "plans": [p.wire() for p in found.plans]}
+    return {"id": found.id, **found.info(app.store.now()), "plans": [p.wire() for p in found.plans]}
 
 
 ENDPOINTS = {
@@ -159,6 +206,7 @@ ENDPOINTS = {
     "expire_session": (("POST",), expire_session),
     "pay_order": (("POST",), pay_order),
     "auto_pay": (("POST",), auto_pay),
+    "payment": (("POST",), payment),
     "email_code": (("GET",), email_code),
     "requests": (("GET", "DELETE"), requests),
     "echo_delay": (("POST",), echo_delay),
@@ -167,6 +215,8 @@ ENDPOINTS = {
     "config": (("POST",), config),
     "version": (("POST",), version),
     "user_plans": (("POST",), user_plans),
+    "catalogue": (("POST",), catalogue),
+    "user_coupons": (("POST",), user_coupons),
     "ticket_reply": (("POST",), ticket_reply),
     "user": (("GET",), user),
 }

@@ -11,19 +11,24 @@ def _discounted(store, user, price, coupon_id):
     if coupon_id == 0:
         return price, None
     coupon = next((c for c in store.user_coupons(user) if c["id"] == coupon_id), None)
-    if coupon is None or coupon["state"] != 0 or price < coupon["amount"]:
+    text = coupon["discount"] if coupon is not None else ""
+    # Whole numbers only, a percentage (the share still paid) up to 99, as the client ranks them.
+    readable = text.isascii() and text.isdigit() and (coupon["type"] == 0 or int(text) <= 99)
+    if coupon is None or coupon["state"] != 0 or price < coupon["amount"] or not readable:
         raise ApiError(-404, "優惠券不存在")
-    discount = int(coupon["discount"])
+    discount = int(text)
     if coupon["type"] == 0:
         return max(0, price - discount), coupon
-    return price * discount // 100, coupon
+    # discount is the share still paid, in percent; the saving is rounded down, as the client shows it.
+    return price - (100 - discount) * price // 100, coupon
 
 
 def _payment(call, order):
     pay_url = call.url(f"/pay/{order['out_trade_no']}")
-    return {"name": order["name"], "amount": order["amount"], "paymentChannel": "alipay",
-            "paymentType": "qrcode", "outTradeNo": order["out_trade_no"], "data": pay_url,
-            "qrData": pay_url}
+    style = call.store.payment_style
+    return {"name": order["name"], "amount": order["amount"], "paymentChannel": style["channel"],
+            "paymentType": style["type"], "outTradeNo": order["out_trade_no"], "data": pay_url,
+            "qrData": pay_url if style["qr"] else None}
 
 
 @rpc("orders", "list", versions=("v2",))

@@ -12,10 +12,10 @@
 #include "controllers/connect_controller.h"
 #include "controllers/home_controller.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 
 #include <QJsonObject>
 #include <QQuickItem>
@@ -109,10 +109,15 @@ private slots:
     // must still not collect the permanent services (the menu read the account and the version).
     void leavingHomeForWelcomeKeepsTheServices()
     {
+        if (router().currentRoute() != QStringLiteral("/home"))
+            router().replaceAll(QStringLiteral("/home"));
+        QTRY_VERIFY(ui().item(QStringLiteral("menuPage"))); // it reads the account and the version
+        const QPointer<QQuickItem> home = ui().item(QStringLiteral("homePage"));
         const AppSession::Services services = m_session.watchServices();
         service<Api>().cleanController();
         router().replaceAll(QStringLiteral("/welcome"));
         QTRY_VERIFY(ui().item(QStringLiteral("welcomePage")));
+        QTRY_VERIFY(home.isNull());
         m_session.collectGarbage();
         QVERIFY(services.alive());
         // Somebody has used this computer: the login screen opens over the welcome screen.

@@ -7,13 +7,14 @@
 #include "app/loader.h"
 #include "app/notice_messenger.h"
 #include "app/qml_singletons.h"
+#include "app/qr_dialog.h"
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "app/startup_controller.h"
 #include "app/theme.h"
+#include "app/url_opener.h"
 #include "platform/url_launcher.h"
 #include "test_ops.h"
-#include "util/url.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -34,12 +35,13 @@ struct Singletons
     ServiceRegistry registry;
     Router router{registry};
     Theme theme{false};
-    NoLauncher launcher;
-    UrlOpener links{router, launcher};
     NoticeMessenger messenger{router};
     AppAlertDialog alerts{router};
     Clipboard clipboard;
+    NoLauncher launcher;
+    UrlOpener links{router, launcher, clipboard, messenger};
     ImageUrls images;
+    QrDialog qrDialog{router};
     StartupController startup{router, {}};
     TestOps ops{nullptr};
 };
@@ -65,8 +67,10 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *)
     AlertsSingleton::provide(&s.alerts);
     ClipboardSingleton::provide(&s.clipboard);
     ImageUrlsSingleton::provide(&s.images);
+    QrDialogSingleton::provide(&s.qrDialog);
     StartupSingleton::provide(&s.startup);
     TestOps::provide(&s.ops);
+    s.ops.setUi({s.router, s.alerts, s.messenger});
     KivoApp::registerQmlTypes();
     Loader::setMessenger(&s.messenger);
     Loader::setSessionLogout([&s] { s.ops.countLogout(); });

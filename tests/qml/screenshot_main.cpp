@@ -3,8 +3,10 @@
 // saves the window's image. Run under Xvfb with the xcb platform for true rendering.
 // Animations run on a clock of our own that moves in whole frames, and the image is taken when
 // that clock reaches the delay, so that two runs of one scene give the same pixels.
+#include "app/app_alert_dialog.h"
 #include "app/app_services.h"
 #include "app/kivo_app.h"
+#include "app/notice_messenger.h"
 #include "app/service_registry.h"
 #include "app/theme.h"
 #include "platform/url_launcher.h"
@@ -72,6 +74,7 @@ int main(int argc, char *argv[])
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
     root.theme().setDark(dark);
     TestOps ops{nullptr};
+    ops.setUi({root.router(), *registry.find<AppAlertDialog>(), *registry.find<NoticeMessenger>()});
     TestOps::provide(&ops);
     if (!root.load(engine))
         return 1;

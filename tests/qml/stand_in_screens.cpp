@@ -5,12 +5,14 @@
 #include "controllers/connect_controller.h"
 #include "controllers/home_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/settings_controller.h"
+#include "controllers/socks_port_controller.h"
 #include "controllers/website_navigator.h"
 #include "models/iso_date_time.h"
 #include "models/user_plan.h"
 #include "proxy/proxy.h"
 #include "services/node_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 
 #include <QCoreApplication>
@@ -31,6 +33,8 @@ public:
     using Proxy::Proxy;
     bool holdConnect = false;
     bool holdDisconnect = false;
+    int socks = 0; // the ports it reports while connected
+    int http = 0;
 
     QCoro::Task<bool> prepare() override { co_return true; }
     QCoro::Task<bool> connect(QString link, ProxyMode) override
@@ -52,6 +56,8 @@ public:
     }
     QCoro::Task<bool> setMode(ProxyMode) override { co_return true; }
     QString profileUri() const override { return m_link; }
+    int socksPort() const override { return state() == ProxyState::connected ? socks : 0; }
+    int httpPort() const override { return state() == ProxyState::connected ? http : 0; }
 
 private:
     QString m_link;
@@ -69,15 +75,92 @@ public:
 StandInScreens::StandInScreens() = default;
 StandInScreens::~StandInScreens() = default;
 
-ControllerFixture &StandInScreens::newFixture()
+namespace {
+VpnService::Modes heldModes(bool withWintun)
 {
     static Silent silent;
-    VpnService::Modes modes;
-    modes.makeHttpProxy = [](Proxy::StateCallback onState, VpnService &) -> std::unique_ptr<Proxy> {
+    const auto held = [](Proxy::StateCallback onState, VpnService &) -> std::unique_ptr<Proxy> {
         return std::make_unique<HeldMode>(std::move(onState), silent);
     };
-    m_fixtures.push_back(std::make_unique<ControllerFixture>(modes));
+    VpnService::Modes modes;
+    modes.makeHttpProxy = held;
+    if (withWintun)
+        modes.makeWintunProxy = held;
+    return modes;
+}
+} // namespace
+
+ControllerFixture &StandInScreens::newFixture(bool withWintun)
+{
+    m_fixtures.push_back(std::make_unique<ControllerFixture>(heldModes(withWintun)));
     return *m_fixtures.back();
+}
+
+namespace {
+// Brings the fixture's VPN up on its active mode, with the mode's reports delivered at once.
+void connectAtOnce(ControllerFixture &f, int socksPort, int httpPort)
+{
+    auto *mode = static_cast<HeldMode *>(f.vpn->wintunActive() ? f.vpn->wintunProxy() : f.vpn->httpProxy());
+    mode->socks = socksPort;
+    mode->http = httpPort;
+    f.vpn->connect(QStringLiteral("ss://stand-in"), ProxyMode::smart);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+SettingsController *settingsOver(ControllerFixture &f)
+{
+    return f.registry.put(new SettingsController({
+        .settings = *f.settings,
+        .vpn = *f.vpn,
+        .alerts = f.alerts,
+        .connectController = [] { return nullptr; },
+        .lanAddress = [] { return QStringLiteral("192.168.1.20"); },
+    }));
+}
+} // namespace
+
+QVariantMap StandInScreens::settingsScreen(const QVariantMap &options)
+{
+    const auto option = [&options](const char *key) { return options.value(QLatin1String(key)); };
+    ControllerFixture &f = newFixture(option("wintunAvailable").toBool());
+    f.settings->setInt(SettingKeys::proxyMode, option("smart").toBool() ? 1 : 0);
+    f.settings->setInt(SettingKeys::socksPort, option("socksPort").toInt());
+    f.settings->setInt(SettingKeys::allowLan, option("allowLan").toBool() ? 1 : 0);
+    f.settings->setInt(SettingKeys::wintunMode, option("wintunMode").toBool() ? 1 : 0);
+    f.answer("/api/v1/system/config", QJsonObject{{"websiteEnabled", option("websiteEnabled").toBool()}});
+    // The VPN service reads the stored transparent mode when it is made.
+    f.vpn = std::make_unique<VpnService>(*f.settings, heldModes(option("wintunAvailable").toBool()), f.nodes.get());
+    if (option("connected").toBool())
+        connectAtOnce(f, option("portInUse").toInt(), 12343);
+    auto *home = f.registry.put(new HomeController(f.context(), HomeController::Options()));
+    return {{QStringLiteral("controller"), QVariant::fromValue(settingsOver(f))},
+            {QStringLiteral("home"), QVariant::fromValue(home)},
+            {QStringLiteral("connect"), QVariant::fromValue<QObject *>(nullptr)}};
+}
+
+SocksPortController *StandInScreens::socksPortScreen(const QVariantMap &options)
+{
+    ControllerFixture &f = newFixture();
+    f.settings->setInt(SettingKeys::socksPort, options.value(QStringLiteral("socksPort")).toInt());
+    const bool busy = options.value(QStringLiteral("busy")).toBool();
+    if (busy) {
+        connectAtOnce(f, 12345, 12343);
+        static_cast<HeldMode *>(f.vpn->httpProxy())->holdDisconnect = true;
+    }
+    auto *port = f.registry.put(new SocksPortController({
+        .settings = settingsOver(f),
+        .vpn = *f.vpn,
+        .messenger = f.messenger,
+        .leave = [] {},
+        .portFree = [](int, bool) { return true; },
+    }));
+    if (options.contains(QStringLiteral("portText"))) {
+        port->setAutomatic(false);
+        port->setPortText(options.value(QStringLiteral("portText")).toString());
+    }
+    if (busy)
+        port->save(); // waits for the reconnect, which waits in the held disconnect
+    return port;
 }
 
 QVariantMap StandInScreens::connectScreen(int state)

@@ -6,6 +6,7 @@
 
 class ControllerFixture;
 class NodesController;
+class SocksPortController;
 
 // Real screen controllers over stand-in services, for the QML tests and the screenshot scenes:
 // each screen gets a scripted loopback back end of its own and a connection mode that stays in
@@ -26,8 +27,18 @@ public:
     // with its "group" (empty: none).
     NodesController *nodesScreen(const QVariantList &groups, const QVariantMap &current, int answerDelayMs);
 
+    // The settings screen's controllers ("controller", "home"; "connect" is null) over a store and
+    // a VPN set up as options say: smart (bool), socksPort (stored, 0 automatic), allowLan,
+    // wintunAvailable (the build has the transparent mode), wintunMode (stored on),
+    // connected (live, with portInUse as its SOCKS port and 12343 as its HTTP port),
+    // websiteEnabled (the back end's website flag); this computer is 192.168.1.20.
+    QVariantMap settingsScreen(const QVariantMap &options);
+    // The SOCKS port screen's controller: socksPort stored (0 automatic), portText typed over it
+    // (with automatic off), busy (a save waits for the live connection to come back).
+    SocksPortController *socksPortScreen(const QVariantMap &options);
+
 private:
-    ControllerFixture &newFixture();
+    ControllerFixture &newFixture(bool withWintun = false);
 
     std::list<std::unique_ptr<ControllerFixture>> m_fixtures;
 };

@@ -5,8 +5,9 @@
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
 #include "controllers/nodes_controller.h"
-#include "dududur/network_error.h"
+#include "controllers/plans_controller.h"
 #include "rpc/jrpc_error.h"
+#include "util/network_error.h"
 
 #include <QQmlEngine>
 #include <stdexcept>
@@ -34,6 +35,16 @@ QVariantMap TestOps::connectScreen(int state)
 NodesController *TestOps::nodesScreen(const QJSValue &groups, const QJSValue &current, int answerDelayMs)
 {
     return m_screens->nodesScreen(groups.toVariant().toList(), current.toVariant().toMap(), answerDelayMs);
+}
+
+QVariantMap TestOps::settingsScreen(const QJSValue &options)
+{
+    return m_screens->settingsScreen(options.toVariant().toMap());
+}
+
+SocksPortController *TestOps::socksPortScreen(const QJSValue &options)
+{
+    return m_screens->socksPortScreen(options.toVariant().toMap());
 }
 
 void TestOps::release()
@@ -85,4 +96,13 @@ BannerFeed *TestOps::bannerFeed(QObject *owner, int intervalMs)
         std::chrono::milliseconds(intervalMs), owner);
     QQmlEngine::setObjectOwnership(feed, QQmlEngine::CppOwnership);
     return feed;
+}
+
+QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the plans controller's dialogs in");
+    auto *stage = new PlansStage(*m_ui, fixture, owner);
+    QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
+    return stage->controller();
 }

@@ -3,11 +3,15 @@
 #include "app/qml_singletons.h"
 #include "controllers/banner_feed.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/socks_port_controller.h"
+
+#include "plans_stage.h"
 
 #include <QJSValue>
 #include <QObject>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 class StandInScreens;
 
@@ -42,8 +46,14 @@ public:
     Q_INVOKABLE QVariantMap connectScreen(int state);
     // Script arrays and objects arrive as they are: converted here, all levels deep.
     Q_INVOKABLE NodesController *nodesScreen(const QJSValue &groups, const QJSValue &current, int answerDelayMs);
+    Q_INVOKABLE QVariantMap settingsScreen(const QJSValue &options);
+    Q_INVOKABLE SocksPortController *socksPortScreen(const QJSValue &options);
     // Drops the stand-in screens while the application still runs.
     void release();
+    // A plans controller over a scripted server (see PlansStage), living as long as owner.
+    Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
+    // Where the controllers made here show dialogs, routes and notices.
+    void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 
     int logouts() const { return m_logouts; }
     void countLogout()
@@ -61,4 +71,5 @@ private:
     QVariantList m_banners;
     int m_bannerFetches = 0;
     std::unique_ptr<StandInScreens> m_screens;
+    std::optional<PlansStage::Ui> m_ui;
 };

@@ -61,7 +61,7 @@ bool AppSession::startClient()
 {
     KivoApp::prepareApplication();
     initServices(registry(), m_settingsDir.path());
-    if (!awaitTask(KivoDio::init()))
+    if (!awaitTask(KivoDio::init(service<SettingService>())))
         return false;
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_app = std::make_unique<KivoApp>(registry(), std::make_unique<NoLauncher>());

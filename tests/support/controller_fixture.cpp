@@ -2,7 +2,7 @@
 
 #include "services/node_service.h"
 #include "services/user_service.h"
-#include "util/api.h"
+#include "app/api.h"
 
 ControllerFixture::ControllerFixture(const VpnService::Modes &modes)
 {

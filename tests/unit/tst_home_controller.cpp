@@ -4,10 +4,10 @@
 #include "await_task.h"
 #include "controller_fixture.h"
 
-#include "controllers/coupon_announcement.h"
 #include "controllers/home_controller.h"
-#include "services/setting_keys.h"
+#include "controllers/new_coupons_notice.h"
 #include "services/setting_service.h"
+#include "util/setting_keys.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -181,12 +181,12 @@ private slots:
 
         bool done = false;
         [](ControllerFixture &f, bool &done) -> QCoro::Task<> {
-            co_await CouponAnnouncement::run(*f.users, f.alerts, f.router);
+            co_await NewCouponsNotice::show(*f.users, f.alerts, f.router);
             done = true;
         }(f, done);
         QTRY_COMPARE(opened.size(), 1);
         const QVariantMap props = opened.first().at(2).toMap();
-        QCOMPARE(props.value("contentSource").toUrl(), CouponAnnouncement::kListSource);
+        QCOMPARE(props.value("contentSource").toUrl(), NewCouponsNotice::kContentSource);
         QCOMPARE(props.value("contentProperties").toMap().value("coupons").toList().size(), 5);
         QCOMPARE(props.value("okLabel").toString(), "查看");
         QCOMPARE(props.value("cancelLabel").toString(), "關閉");
@@ -194,7 +194,7 @@ private slots:
 
         f.alerts.press(opened.first().at(0).toInt(), view);
         QTRY_VERIFY(done);
-        QCOMPARE(f.router.currentRoute(), view ? CouponAnnouncement::kCouponsRoute : QStringLiteral("/home"));
+        QCOMPARE(f.router.currentRoute(), view ? NewCouponsNotice::kCouponsRoute : QStringLiteral("/home"));
     }
 
     void noNewCouponsShowNothing()
@@ -202,7 +202,7 @@ private slots:
         ControllerFixture f;
         f.answer("/api/v1/coupons/check", QJsonObject{{"coupons", QJsonArray{}}, {"id", 9}});
         QSignalSpy opened(&f.router, &Router::dialogOpened);
-        awaitTask(CouponAnnouncement::run(*f.users, f.alerts, f.router));
+        awaitTask(NewCouponsNotice::show(*f.users, f.alerts, f.router));
         QCOMPARE(opened.size(), 0);
     }
 };

@@ -4,7 +4,7 @@
 #include "platform/shell.h"
 #include "platform/tool_output.h"
 #include "platform/windows_system_tools.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 
 #include <QFile>
 #include <QTest>
@@ -95,6 +95,8 @@ private slots:
         QCOMPARE(ssLocal.arguments,
                  QStringList({"-s", "203.0.113.7", "-p", "8443", "-k", "p w;$(rm -rf ~)\"", "-m", "aes-256-cfb",
                               "-O", "origin", "-G", "", "-o", "plain", "-g", "", "-b", "127.0.0.1", "-l", "12345"}));
+        // Shared with the local network: every interface.
+        QCOMPARE(helpers.ssLocal(profile, 12345, true).arguments.mid(16, 2), QStringList({"-b", "0.0.0.0"}));
 
         QCOMPARE(helpers.tun2socks(12345).text(),
                  dir + "kv-tun2socks -loglevel error -device tun://kivotun -proxy socks5://127.0.0.1:12345");
@@ -104,6 +106,9 @@ private slots:
                  dir + "sysproxy pac http://127.0.0.1:12344/gfwlist.pac");
         QCOMPARE(helpers.sysproxyNone().text(), dir + "sysproxy set 1 \"\"");
         QCOMPARE(helpers.sysproxyNone().arguments, QStringList({"set", "1", ""}));
+        // The user's own values, each one argument, empty ones included.
+        QCOMPARE(helpers.sysproxySet(3, "10.0.0.1:3128", "<local>;*.corp example", "").arguments,
+                 QStringList({"set", "3", "10.0.0.1:3128", "<local>;*.corp example", ""}));
         QCOMPARE(helpers.sysproxyQuery().text(), dir + "sysproxy query");
     }
 

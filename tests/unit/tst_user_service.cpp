@@ -1,7 +1,7 @@
 #include "await_task.h"
 #include "rpc/jrpc_error.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "user_plans_fixture.h"
