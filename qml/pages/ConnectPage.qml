@@ -18,6 +18,7 @@ Page {
                                          && home !== null && home.websiteEnabled === true
     background: null
 
+    // qmllint disable unqualified
     header: TitleBar {
         leading: Component {
             IconButton {
@@ -27,6 +28,7 @@ Page {
             }
         }
     }
+    // qmllint enable unqualified
 
     LoaderView {
         id: connectView
@@ -34,6 +36,7 @@ Page {
         anchors.fill: parent
         operation: page.controller ? page.controller.future : null
         onRetry: page.controller.updateData()
+        // qmllint disable unqualified
         delegate: Item {
             ConnectSwiper {
                 objectName: "connectSwiper"
@@ -70,6 +73,7 @@ Page {
                         onClicked: Router.push("/nodes")
                     }
                     RoundButton {
+                        id: websiteButton
                         objectName: "websiteButton"
                         visible: page.websiteShown
                         enabled: !page.pending
@@ -79,10 +83,10 @@ Page {
                         onClicked: websiteSheet.open()
                         background: Rectangle {
                             radius: width / 2
-                            color: parent.down ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12) : "transparent"
+                            color: websiteButton.down ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12) : "transparent"
                             border.width: 1.5
                             border.color: Theme.primary
-                            opacity: parent.enabled ? 1 : 0.4
+                            opacity: websiteButton.enabled ? 1 : 0.4
                         }
                         contentItem: Grid {
                             columns: 3
@@ -111,6 +115,7 @@ Page {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     Popup {
@@ -125,7 +130,7 @@ Page {
         background: Rectangle { color: Theme.surface; radius: 16; Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color } }
         enter: Transition { NumberAnimation { property: "y"; from: websiteSheet.parent.height; duration: 220; easing.type: Easing.OutCubic } }
         onOpened: sheetPage.opened()
-        contentItem: WebsitePage {
+        contentItem: WebsitePage { // qmllint disable deferred-property-id
             id: sheetPage
             connect: page.controller
             navigator: page.navigator

@@ -15,6 +15,7 @@ RoutePage {
     readonly property var names: controller ? controller.groupNames : []
     readonly property bool hasGroups: names.length > 0
 
+    // qmllint disable unqualified
     header: ColumnLayout {
         spacing: 0
         TitleBar {
@@ -47,6 +48,7 @@ RoutePage {
             }
         }
     }
+    // qmllint enable unqualified
 
     // After the tabs of a new list exist.
     function placeOpeningTab() {
@@ -55,9 +57,9 @@ RoutePage {
     }
     Connections {
         target: page.controller
-        function onGroupsChanged() { Qt.callLater(page.placeOpeningTab) }
+        function onGroupsChanged() { Qt.callLater(page.placeOpeningTab) } // qmllint disable type
     }
-    Component.onCompleted: if (page.hasGroups) Qt.callLater(page.placeOpeningTab)
+    Component.onCompleted: if (page.hasGroups) Qt.callLater(page.placeOpeningTab) // qmllint disable type
 
     LoaderView {
         anchors.fill: parent
@@ -71,6 +73,7 @@ RoutePage {
         anchors.fill: parent
         visible: page.hasGroups
         currentIndex: tabs.currentIndex
+        // qmllint disable unqualified
         Repeater {
             model: page.names.length
             ListView {
@@ -110,5 +113,6 @@ RoutePage {
                 Component.onCompleted: placeNodeInUse()
             }
         }
+        // qmllint enable unqualified
     }
 }

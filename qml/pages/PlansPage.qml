@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../widget"
@@ -42,9 +41,10 @@ AppLoaderPage {
         target: page.controller
         // A reload started by the controller (after a refused purchase) becomes the page's load.
         function onFutureChanged() { page.current = page.controller.future }
-        function onCompareRequested() { Qt.callLater(page.showCompare) }
+        function onCompareRequested() { Qt.callLater(page.showCompare) } // qmllint disable type
     }
 
+    // qmllint disable unqualified
     delegate: Component {
         WidthLimit {
             implicitHeight: column.implicitHeight
@@ -88,6 +88,7 @@ AppLoaderPage {
             }
         }
     }
+    // qmllint enable unqualified
 
     // The reload after a refused purchase: only the title and a large busy animation.
     Rectangle {

@@ -47,6 +47,7 @@ AppListPage {
                 visible: page.usable.length > 0
                 text: "可用優惠券（" + page.usable.length + "）"
             }
+            // qmllint disable unqualified
             Repeater {
                 model: page.usable
                 CouponCard {
@@ -69,11 +70,13 @@ AppListPage {
                     }
                 }
             }
+            // qmllint enable unqualified
             Heading {
                 objectName: "unusableHeading"
                 visible: page.unusable.length > 0
                 text: "不可用優惠券（" + page.unusable.length + "）"
             }
+            // qmllint disable unqualified
             Repeater {
                 model: page.unusable
                 CouponCard {
@@ -85,6 +88,7 @@ AppListPage {
                     active: false
                 }
             }
+            // qmllint enable unqualified
             EmptyView {
                 Layout.fillWidth: true
                 Layout.topMargin: 48

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Kivo
 import "../widget"
 
@@ -31,6 +29,7 @@ AppListPage {
         width: parent.width
         active: !page.automatic
         visible: active
+        // qmllint disable unqualified
         sourceComponent: TextInput {
             objectName: "portInput"
             width: parent ? parent.width : implicitWidth
@@ -43,6 +42,7 @@ AppListPage {
             onEdited: text => page.controller.portText = text
             onDone: confirmButton.clicked()
         }
+        // qmllint enable unqualified
     }
     Item {
         width: parent.width

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Kivo
 import "../widget"
 import "widget"
@@ -33,6 +31,7 @@ Item {
         cellHeight: cellWidth
         clip: true
         model: sheet.connect ? sheet.connect.websites : []
+        // qmllint disable unqualified
         delegate: Item {
             required property var modelData
             width: grid.cellWidth
@@ -43,5 +42,6 @@ Item {
                 navigator: sheet.navigator
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -43,13 +43,13 @@ ColumnLayout {
         Layout.leftMargin: pad
         Layout.rightMargin: pad
         Layout.bottomMargin: root.contentPadding >= 0 ? pad : 8
-        implicitHeight: bodyLoader.item ? bodyLoader.item.implicitHeight : bodyText.implicitHeight
+        implicitHeight: bodyLoader.item ? (bodyLoader.item as Item).implicitHeight : bodyText.implicitHeight
 
         Label {
             id: bodyText
             objectName: "alertContent"
             width: parent.width
-            visible: root.contentSource.toString().length === 0
+            visible: String(root.contentSource).length === 0
             text: root.content
             wrapMode: Text.Wrap
             font.pixelSize: 15
@@ -59,7 +59,7 @@ ColumnLayout {
         Loader {
             id: bodyLoader
             width: parent.width
-            active: root.contentSource.toString().length > 0
+            active: String(root.contentSource).length > 0
             source: root.contentSource
             onLoaded: {
                 for (const key in root.contentProperties)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kivo
 
 // An alert dialog route (opened by AppAlertDialog).
@@ -17,7 +16,7 @@ DialogPopup {
 
     onDismissRequested: AppAlertDialog.dismiss(uid)
 
-    contentItem: AlertBody {
+    contentItem: AlertBody { // qmllint disable deferred-property-id
         id: body
         onCancelPressed: AppAlertDialog.press(dialog.uid, false)
         onOkPressed: AppAlertDialog.press(dialog.uid, true)

@@ -14,7 +14,7 @@ Button {
     property var clickAction: null
 
     enabled: typeof clickAction === "function"
-    onClicked: clickAction()
+    onClicked: clickAction.call(button)
 
     readonly property bool fills: !compact && fixedWidth <= 0
     implicitHeight: 48

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Kivo
 
 // A plain list page: the pinned title bar and the sections in one vertical scroll that can
 // always be dragged.

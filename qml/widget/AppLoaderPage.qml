@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Kivo
 
 // The frame of a screen whose content comes from one load: a pinned title bar (leading control,
 // title, actions, and a refresh button while refreshable and not loading) over a list that shows
@@ -21,7 +20,7 @@ RoutePage {
     function _load(force) {
         if (refreshable)
             loading = true
-        current = load(force)
+        current = load.call(page, force)
         if (!current || current.finished)
             loading = false
     }

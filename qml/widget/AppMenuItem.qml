@@ -68,7 +68,7 @@ ItemDelegate {
                 Messenger.show("已複製")
             }
         } else if (typeof clickAction === "function") {
-            clickAction()
+            clickAction.call(item)
         }
         activated()
     }

@@ -1,6 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import Kivo
+import QtQuick.Controls // qmllint disable unused-imports
 
 // A page with a title bar (with actions at its right) and one body; the body keeps its place
 // when an on-screen keyboard appears.

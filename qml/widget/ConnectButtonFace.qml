@@ -8,14 +8,14 @@ Item {
     id: face
     property bool connected: false
     property bool busy: false
-    property real glow: 4 // blur and spread, 4..8
+    property real glow // blur and spread, 4..8
     implicitWidth: 184
     implicitHeight: 184
 
     SequentialAnimation on glow {
         loops: Animation.Infinite
         running: face.visible
-        NumberAnimation { to: 8; duration: 1000; easing.type: Easing.InOutQuad }
+        NumberAnimation { from: 4; to: 8; duration: 1000; easing.type: Easing.InOutQuad }
         NumberAnimation { to: 4; duration: 1000; easing.type: Easing.InOutQuad }
         PauseAnimation { duration: 4000 }
     }

@@ -13,7 +13,7 @@ Item {
     property int period: 2000
     property var curve: function (x) { return 1 - (1 - x) * (1 - x) } // ease-out quadratic
     property real u: 0 // linear time within the turn
-    readonly property real v: curve(u)
+    readonly property real v: curve.call(root, u)
     readonly property alias animating: turn.running
 
     implicitWidth: radius * 2

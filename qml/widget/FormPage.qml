@@ -51,7 +51,7 @@ FormFrame {
         font.underline: true
         font.capitalization: Font.MixedCase
         Material.foreground: Theme.primary
-        onClicked: if (typeof page.linkAction === "function") page.linkAction()
+        onClicked: if (typeof page.linkAction === "function") page.linkAction.call(page)
     }
     BusyButton {
         objectName: "primaryButton"

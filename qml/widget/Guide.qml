@@ -21,6 +21,7 @@ Item {
             if (index === 2)
                 guide.last()
         }
+        // qmllint disable unqualified
         delegate: Item {
             property var pageData: ({})
             ColumnLayout {
@@ -47,5 +48,6 @@ Item {
             }
             TapHandler { onTapped: swiper.controller.gotoNext() }
         }
+        // qmllint enable unqualified
     }
 }

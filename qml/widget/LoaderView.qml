@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kivo
 
 // Content loaded asynchronously: busy dots while the operation runs, the delegate built from its
@@ -17,7 +16,7 @@ Item {
     signal retry()
 
     implicitHeight: loader.status === LoaderState.Content
-                    ? (content.item ? content.item.implicitHeight : 0)
+                    ? (content.item ? (content.item as Item).implicitHeight : 0)
                     : Math.max(minHeight, errorView.implicitHeight)
 
     LoaderState {
@@ -42,7 +41,7 @@ Item {
     Loader {
         id: content
         width: parent.width
-        height: view.listForm && item ? item.implicitHeight : parent.height
+        height: view.listForm && item ? (item as Item).implicitHeight : parent.height
         active: loader.status === LoaderState.Content && view.delegate !== null
         sourceComponent: view.delegate
         onLoaded: if ("value" in item) item.value = Qt.binding(function () { return loader.value })

@@ -48,7 +48,7 @@ Item {
         id: notice
         objectName: "notice"
         // Above dialogs: notices often report what a dialog just did.
-        parent: layer.Overlay.overlay ? layer.Overlay.overlay : layer
+        parent: (layer.Overlay.overlay as Item) || layer
         z: 10000
         visible: false
         width: layer.noticeWidth
@@ -69,7 +69,7 @@ Item {
         SequentialAnimation {
             id: leave
             NumberAnimation { target: notice; property: "opacity"; to: 0; duration: 200 }
-            ScriptAction { script: notice.visible = false }
+            PropertyAction { target: notice; property: "visible"; value: false }
         }
 
         RowLayout {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kivo
 
 // The enlarged QR code (opened by QrDialog): borderless over the whole window, closed by a tap,

@@ -64,6 +64,7 @@ Item {
             onCountChanged: root.showPage(root.controller.page)
             Component.onCompleted: root.showPage(root.controller.page)
 
+            // qmllint disable unqualified
             delegate: Item {
                 id: pageItem
                 required property int index
@@ -85,6 +86,7 @@ Item {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -112,6 +114,7 @@ Item {
         spacing: 8 // 4 pixels of margin round each dot
         x: root.horizontal ? frame.x + (frame.width - width) / 2 : frame.x + frame.width + 20 + root.indicatorOffset
         y: root.horizontal ? frame.y + frame.height + 20 + root.indicatorOffset : frame.y + (frame.height - height) / 2
+        // qmllint disable unqualified
         Repeater {
             model: root.count
             Rectangle {
@@ -124,6 +127,7 @@ Item {
                 Behavior on opacity { NumberAnimation { duration: 200 } }
             }
         }
+        // qmllint enable unqualified
     }
 
     Component.onDestruction: controller.stopAutoPlay()

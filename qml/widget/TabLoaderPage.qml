@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kivo
 
 // The frame of a screen whose loaded content is split into tabs. Each view in `views` may declare
 // `property var value` (the loaded value) and `property var page` (this page, for page.update()).
@@ -21,7 +20,7 @@ RoutePage {
 
     function _load(force) {
         loading = true
-        current = load(force)
+        current = load.call(page, force)
         if (!current || current.finished)
             loading = false
     }
@@ -53,6 +52,7 @@ RoutePage {
         anchors.fill: parent
         operation: page.current
         onRetry: page.update()
+        // qmllint disable unqualified
         delegate: ColumnLayout {
             property var value
             spacing: 0
@@ -91,6 +91,7 @@ RoutePage {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     Loader {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Kivo
 
 // A page titled "線路" with scrollable, centred tabs and one view per tab. tabChanged reports
 // the chosen tab; viewReady hands over each view once it is drawn (for its list's scrolling).
@@ -50,6 +49,7 @@ RoutePage {
     StackLayout {
         anchors.fill: parent
         currentIndex: tabs.currentIndex
+        // qmllint disable unqualified
         Repeater {
             model: page.views.length
             Loader {
@@ -58,5 +58,6 @@ RoutePage {
                 onLoaded: page.viewReady(index, item)
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -29,7 +29,7 @@ Item {
     signal next()
 
     function messageFor(text) {
-        return typeof validator === "function" ? (validator(text) || "") : ""
+        return typeof validator === "function" ? (validator.call(root, text) || "") : ""
     }
     readonly property bool valid: messageFor(field.text) === ""
     function validate() {
@@ -69,7 +69,7 @@ Item {
             onTextEdited: root.edited(text)
             Keys.onReturnPressed: root.lastOfGroup ? root.done() : root.next()
             Keys.onEnterPressed: root.lastOfGroup ? root.done() : root.next()
-            background: Rectangle {
+            background: Rectangle { // qmllint disable deferred-property-id
                 radius: 4
                 color: "transparent"
                 border.width: field.activeFocus ? 2 : 1

@@ -13,6 +13,7 @@ Item {
     Row {
         anchors.centerIn: parent
         spacing: root.dotSize * 1.2
+        // qmllint disable unqualified
         Repeater {
             model: 3
             Rectangle {
@@ -22,7 +23,7 @@ Item {
                 height: root.dotSize
                 radius: width / 2
                 color: root.color
-                property real lift: 0
+                property real lift
                 transform: Translate { y: -dot.lift }
                 opacity: 0.45 + 0.55 * dot.lift / root.dotSize
                 SequentialAnimation on lift {
@@ -35,5 +36,6 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

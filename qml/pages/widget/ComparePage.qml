@@ -40,6 +40,7 @@ Popup {
             font.bold: line.row === null
             color: Theme.onSurface
         }
+        // qmllint disable unqualified
         Repeater {
             model: compare.tabs
             delegate: Item {
@@ -66,9 +67,10 @@ Popup {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
         RowLayout {
             Layout.fillWidth: true
@@ -89,6 +91,7 @@ Popup {
             Layout.fillHeight: true
             clip: true
             model: compare.controller ? compare.controller.comparisonRows : []
+            // qmllint disable unqualified
             header: CompareRow {
                 objectName: "compareHeader"
                 width: list.width
@@ -98,6 +101,7 @@ Popup {
                 width: list.width
                 row: modelData
             }
+            // qmllint enable unqualified
             ScrollIndicator.vertical: ScrollIndicator {}
         }
     }

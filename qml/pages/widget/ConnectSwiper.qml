@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../../widget"
@@ -12,7 +11,7 @@ Item {
     property var controller: null
     readonly property var feed: controller ? controller.bannerFeed(root) : null
     property var banners: []
-    readonly property var pager: carousel.item ? carousel.item.controller : null
+    readonly property var pager: carousel.item ? (carousel.item as Swiper).controller : null
 
     function rebuild() {
         banners = feed ? feed.banners : []
@@ -27,6 +26,7 @@ Item {
     Loader {
         id: carousel
         anchors.fill: parent
+        // qmllint disable unqualified
         sourceComponent: Swiper {
             orientation: Qt.Vertical
             loop: true
@@ -43,8 +43,10 @@ Item {
             }
             Component.onCompleted: controller.startAutoPlay()
         }
+        // qmllint enable unqualified
     }
 
+    // qmllint disable unqualified
     Component {
         id: summaryPage
         Rectangle {
@@ -64,6 +66,7 @@ Item {
             }
         }
     }
+    // qmllint enable unqualified
 
     // Watches the pointer without taking it from the pages.
     WheelHandler {

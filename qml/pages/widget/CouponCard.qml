@@ -53,6 +53,7 @@ Item {
         radius: 5
         color: card.cardColor
     }
+    // qmllint disable unqualified
     Repeater {
         model: [0, 1]
         Rectangle {
@@ -65,6 +66,7 @@ Item {
             y: (card.height - height) / 2
         }
     }
+    // qmllint enable unqualified
 
     RowLayout {
         anchors.fill: parent

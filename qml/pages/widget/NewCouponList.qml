@@ -16,6 +16,7 @@ ListView {
     model: coupons
     boundsBehavior: Flickable.StopAtBounds
     // The card belongs to the coupons screen; rows stay empty until it is there.
+    // qmllint disable unqualified
     delegate: Loader {
         width: ListView.view.width
         height: list.cardHeight
@@ -25,4 +26,5 @@ ListView {
             item.active = true
         }
     }
+    // qmllint enable unqualified
 }

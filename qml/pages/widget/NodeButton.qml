@@ -27,7 +27,7 @@ AbstractButton {
 
     leftPadding: 8
     rightPadding: 10
-    contentItem: RowLayout {
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 10
 
         Item {

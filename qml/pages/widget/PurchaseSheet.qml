@@ -39,7 +39,7 @@ Item {
     }
     Connections {
         target: sheet.parent
-        function onVisibleChanged() { Qt.callLater(sheet.refocus) }
+        function onVisibleChanged() { Qt.callLater(sheet.refocus) } // qmllint disable type
     }
 
     Rectangle {

@@ -20,6 +20,7 @@ Rectangle {
     Row {
         id: row
         anchors.fill: parent
+        // qmllint disable unqualified
         Repeater {
             model: selector.options
             AbstractButton {
@@ -56,7 +57,7 @@ Rectangle {
                         color: Theme.outline
                     }
                 }
-                contentItem: Label {
+                contentItem: Label { // qmllint disable deferred-property-id
                     id: label
                     text: segment.modelData.name
                     horizontalAlignment: Text.AlignHCenter
@@ -67,5 +68,6 @@ Rectangle {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -23,7 +23,7 @@ AbstractButton {
     }
     Timer { id: openLater; interval: 200; onTriggered: Links.openUrl(root.site.uri) }
 
-    contentItem: Column {
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: 4
         Item {
             width: 44
