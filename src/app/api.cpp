@@ -9,6 +9,7 @@
 #include "util/messenger.h"
 
 #include <QMetaObject>
+#include <QPointer>
 
 const QStringList Api::kHomeControllers{QStringLiteral("MainController"), QStringLiteral("SettingsController"),
                                         QStringLiteral("HomeController"), QStringLiteral("ConnectController")};
@@ -22,12 +23,17 @@ Api::Api(ServiceRegistry &registry, Router &router, Messenger &messenger, Settin
 
 QCoro::Task<void> Api::sessionLogout(bool silent)
 {
+    QPointer<Api> self(this);
     m_settings.setUserString(SettingKeys::currentPlan, std::nullopt);
     m_session.clearToken();
-    if (m_hooks.vpnActive && m_hooks.vpnActive() && m_hooks.disconnectVpn)
-        co_await m_hooks.disconnectVpn();
-    if (m_hooks.forgetNode)
-        co_await m_hooks.forgetNode();
+    // Copies: the waits below must not depend on this object outliving them.
+    const LogoutHooks hooks = m_hooks;
+    if (hooks.vpnActive && hooks.vpnActive() && hooks.disconnectVpn)
+        co_await hooks.disconnectVpn();
+    if (hooks.forgetNode)
+        co_await hooks.forgetNode();
+    if (!self)
+        co_return;
     cleanController();
     // After the current work, so that the screen that saw the failure has finished with it.
     QMetaObject::invokeMethod(

@@ -133,7 +133,10 @@ QCoro::Task<void> HomeController::loadConfig()
 
 QCoro::Task<QVariantMap> HomeController::loadSupport()
 {
+    // Read before the first wait: the controller may be gone when the answer comes (logout),
+    // and nothing below touches it.
     SettingService &settings = m_context.settings;
+    KivoDio *const dio = m_options.dio;
     const SystemProxy system(m_context.rpc);
     bool retry = false;
     try {
@@ -147,7 +150,7 @@ QCoro::Task<QVariantMap> HomeController::loadSupport()
     }
     Q_ASSERT(retry);
     // The chosen base URL may be the broken part: start the transport afresh once.
-    if (KivoDio *dio = m_options.dio) {
+    if (dio) {
         auto reset = dio->reset();
         co_await std::move(reset);
     }

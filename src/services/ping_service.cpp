@@ -3,6 +3,8 @@
 #include "util/monotonic_clock.h"
 #include "util/net.h"
 
+#include <QPointer>
+
 PingService::PingService(Clock clock, QObject *parent)
     : QObject(parent), m_clock(clock ? std::move(clock) : Clock(steadyClock()))
 {
@@ -32,11 +34,13 @@ QCoro::Task<int> PingService::ping(QString address, quint16 port)
     const auto kept = m_results.constFind(key);
     if (kept != m_results.constEnd() && durationSeconds(*kept) < kReuseSeconds)
         co_return kept->delay;
+    const QPointer<PingService> self(this);
     int delay = co_await Net::ping(address, port, std::chrono::milliseconds(kTimeoutMs), m_sourceAddress);
     // 0 means "no value" on screen.
     if (delay == 0)
         delay = 1;
-    m_results.insert(key, {delay, m_clock()});
+    if (self)
+        m_results.insert(key, {delay, m_clock()});
     co_return delay;
 }
 

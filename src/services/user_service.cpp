@@ -1,9 +1,10 @@
 #include "services/user_service.h"
 
 #include "rpc/coupon_proxy.h"
-#include "util/setting_keys.h"
 #include "services/setting_service.h"
+#include "util/setting_keys.h"
 
+#include <QPointer>
 
 UserService::UserService(SettingService &settings, const KivoRpcContext &rpc) : m_settings(settings), m_rpc(rpc) {}
 
@@ -87,19 +88,31 @@ void UserService::reset()
 
 QCoro::Task<bool> UserService::updateInfo()
 {
-    update(co_await UserProxy(m_rpc).info());
+    const QPointer<UserService> self(this);
+    const QVariantMap info = co_await UserProxy(m_rpc).info();
+    if (!self)
+        co_return false;
+    update(info);
     co_return true;
 }
 
 QCoro::Task<bool> UserService::updatePlans(bool withUpgrade)
 {
+    const QPointer<UserService> self(this);
     const UserProxy users(m_rpc);
-    m_plans = co_await users.plans();
+    QList<UserPlan> plans = co_await users.plans();
+    if (!self)
+        co_return false;
+    m_plans = std::move(plans);
     emit plansChanged();
     const std::optional<QString> stored = m_settings.getUserString(SettingKeys::currentPlan);
     if (const std::optional<UserPlan> current = currentPlan()) {
-        if (withUpgrade)
-            m_upgradeOptions = co_await users.upgrade();
+        if (withUpgrade) {
+            UpgradeOffers offers = co_await users.upgrade();
+            if (!self)
+                co_return false;
+            m_upgradeOptions = std::move(offers);
+        }
         const QString text = current->toString();
         if (stored != text)
             m_settings.setUserString(SettingKeys::currentPlan, text);
@@ -111,9 +124,10 @@ QCoro::Task<bool> UserService::updatePlans(bool withUpgrade)
 
 QCoro::Task<QList<Coupon>> UserService::checkCoupons()
 {
+    const QPointer<UserService> self(this);
     const qint64 announced = m_settings.getUserInt(SettingKeys::latestCoupon).value_or(0);
     const CouponCheck check = co_await CouponProxy(m_rpc).check(announced);
-    if (check.id > announced)
+    if (self && check.id > announced)
         m_settings.setUserInt(SettingKeys::latestCoupon, check.id);
     co_return check.coupons;
 }

@@ -91,18 +91,19 @@ QCoro::Task<std::pair<bool, QString>> VpnService::_acquireLink()
 
 QCoro::Task<bool> VpnService::reconnect(bool acquireNew)
 {
+    const QPointer<VpnService> self(this);
     QString link;
     if (acquireNew) {
         const auto [ok, fresh] = co_await _acquireLink();
-        if (!ok)
+        if (!self || !ok)
             co_return false;
         link = fresh;
     }
     if (m_state != ProxyState::connected)
         co_return false;
-    if (!co_await disconnect())
+    if (!co_await disconnect() || !self)
         co_return false;
-    if (!co_await prepare())
+    if (!co_await prepare() || !self)
         co_return false;
     if (link.isEmpty()) {
         Proxy *mode = active();
@@ -148,7 +149,10 @@ QCoro::Task<bool> VpnService::resetSmartMode()
 {
     if (m_state != ProxyState::connected || m_activeProxyMode != ProxyMode::smart)
         co_return false;
+    const QPointer<VpnService> self(this);
     co_await proxyMode(ProxyMode::all);
+    if (!self)
+        co_return false;
     co_await proxyMode(ProxyMode::smart);
     co_return true;
 }
@@ -161,9 +165,12 @@ QCoro::Task<> VpnService::wintunMode(bool enabled)
         m_pendingSwitch = enabled;
         co_return;
     }
+    const QPointer<VpnService> self(this);
     std::optional<bool> next = enabled;
     while (next) {
         co_await _switchTo(*next);
+        if (!self)
+            co_return;
         next = std::exchange(m_pendingSwitch, std::nullopt);
     }
 }
@@ -172,17 +179,26 @@ QCoro::Task<> VpnService::_switchTo(bool enabled)
 {
     if (enabled == m_wintunActive)
         co_return;
+    const QPointer<VpnService> self(this);
     QString link;
     if (Proxy *from = active(); from && co_await from->getState() == ProxyState::connected) {
+        if (!self)
+            co_return;
         m_switching = true;
         link = from->profileUri();
         co_await from->disconnect();
+        if (!self)
+            co_return;
     }
     m_wintunActive = enabled;
     if (Proxy *to = active(); m_switching && to && !link.isEmpty()) {
         // A failing connect reports its own code.
         co_await to->prepare();
+        if (!self)
+            co_return;
         co_await to->connect(link, m_activeProxyMode);
+        if (!self)
+            co_return;
     }
     m_switching = false;
 }
