@@ -19,31 +19,39 @@ AppLoaderPage {
         Messenger.show("邀請連結已複製")
     }
 
-    component Figure: ColumnLayout {
-        property alias value: number.text
+    // One of the three figures: a large value over its caption, a third of the row wide.
+    component Figure: Column {
         property alias caption: captionText.text
-        property alias number: number
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
+        default property alias value: valueBox.data
+        width: parent.width / 3
         spacing: 2
-        Label {
-            id: number
-            Layout.alignment: Qt.AlignHCenter
-            textFormat: Text.PlainText
-            font.pixelSize: 30
-            color: Theme.onSurface
+        Item {
+            id: valueBox
+            width: parent.width
+            height: childrenRect.height
         }
         Label {
             id: captionText
-            Layout.alignment: Qt.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.onSurfaceVariant
         }
     }
+    // Size 30, smaller only when a long value would not fit its third of the row.
+    component Number: Label {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 14
+        font.pixelSize: 30
+        color: Theme.onSurface
+    }
     component Heading: Label {
         Layout.fillWidth: true
         Layout.topMargin: 16
+        Layout.bottomMargin: 4
         textFormat: Text.PlainText
         font.pixelSize: 16
         font.weight: Font.Medium
@@ -67,39 +75,31 @@ AppLoaderPage {
                 y: 8
                 spacing: 0
 
-                RowLayout {
+                Row {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    spacing: 8
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 1
-                        spacing: 2
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    Figure {
+                        caption: "邀請碼"
                         CopyableText {
                             objectName: "inviteCode"
-                            Layout.alignment: Qt.AlignHCenter
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
                             text: page.controller.inviteCode
                             textFormat: Text.PlainText
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 14
                             noticeText: "邀請碼已複製"
                             font.pixelSize: 30
                         }
-                        Label {
-                            Layout.alignment: Qt.AlignHCenter
-                            text: "邀請碼"
-                            font.pixelSize: 12
-                            color: Theme.onSurfaceVariant
-                        }
                     }
                     Figure {
-                        number.objectName: "inviteUsers"
-                        value: String(page.controller.inviteUsers)
                         caption: "邀請人數"
+                        Number { objectName: "inviteUsers"; text: String(page.controller.inviteUsers) }
                     }
                     Figure {
-                        number.objectName: "rewards"
-                        value: String(page.controller.rewards)
                         caption: "獎勵天數"
+                        Number { objectName: "rewards"; text: String(page.controller.rewards) }
                     }
                 }
 
@@ -138,7 +138,7 @@ AppLoaderPage {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
                     Layout.rightMargin: 16
-                    spacing: 4
+                    spacing: 0
                     Heading { text: "邀請步驟" }
                     Line { text: "◆ TA通過您的邀請連結或者掃碼下載應用程式" }
                     Line { text: "◆ TA安裝並註冊" }
