@@ -87,9 +87,10 @@ void RedeemController::showSuccess(const QString &message, const RedeemTarget &t
     options.title = kSuccessTitle;
     options.content = message;
     if (target.kind == RedeemTarget::Kind::None) {
-        options.cancelLabel = kClose;
+        // One button: a cancel label alone.
+        options.cancelLabel = AppAlertDialog::kOk;
     } else {
-        options.cancelLabel = kCancel;
+        options.cancelLabel = AppAlertDialog::kCancel;
         options.okLabel = kView;
         options.onOk = [self = QPointer<RedeemController>(this), target] {
             if (self)

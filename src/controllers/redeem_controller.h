@@ -22,8 +22,6 @@ public:
     static inline const QString kRedeemFailed = QStringLiteral("兌換異常，請稍候再試");
     static inline const QString kSuccessTitle = QStringLiteral("兌換成功");
     static inline const QString kView = QStringLiteral("查看");
-    static inline const QString kClose = QStringLiteral("確定");
-    static inline const QString kCancel = QStringLiteral("取消");
 
     struct Deps
     {
