@@ -21,6 +21,7 @@
 #include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
+#include "util/text_limit.h"
 #include "app/url_opener.h"
 
 #include <QFontDatabase>
@@ -118,4 +119,6 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
     qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
     qmlRegisterType<PingTextState>("Kivo", 1, 0, "PingTextState");
+    qmlRegisterSingletonType<TextLimit>("Kivo", 1, 0, "TextLimit",
+                                        [](QQmlEngine *, QJSEngine *) -> QObject * { return new TextLimit; });
 }

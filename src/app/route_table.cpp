@@ -4,6 +4,7 @@
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
 namespace {
@@ -30,6 +31,10 @@ const QHash<QString, RouteDef> &routes()
                                         if (auto *nodes = NodesController::create(r))
                                             r.put(nodes, uid);
                                     }}},
+        {QStringLiteral("/support/tickets"), TicketRoutes::list()},
+        {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
+        {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},
+        {QStringLiteral("/support/tickets/detail/response"), TicketRoutes::response()},
     };
     return table;
 }
