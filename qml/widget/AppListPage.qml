@@ -7,7 +7,6 @@ import Kivo
 RoutePage {
     id: page
     default property alias sections: column.data
-    property real spacing: 0
 
     header: TitleBar {
         title: page.title
