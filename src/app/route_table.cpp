@@ -4,6 +4,9 @@
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/settings_controller.h"
+#include "controllers/socks_port_controller.h"
+#include "controllers/plans_controller.h"
 #include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
@@ -31,6 +34,23 @@ const QHash<QString, RouteDef> &routes()
                                         if (auto *nodes = NodesController::create(r))
                                             r.put(nodes, uid);
                                     }}},
+        {QStringLiteral("/plans"), {QStringLiteral("PlansPage"),
+                                    [](ServiceRegistry &r, int uid, const QVariantMap &params, const QVariantMap &) {
+                                        const QString level = params.value(QStringLiteral("level")).toString();
+                                        if (auto *plans = PlansController::create(r, level))
+                                            r.put(plans, uid);
+                                    }}},
+        // The coupon choice of the purchase sheet below it, and the payment of a new order.
+        {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
+        {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        {QStringLiteral("/settings"), {QStringLiteral("SettingsPage"),
+                                       [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
+                                           r.ensure<SettingsController>([&r] { return SettingsController::create(r); });
+                                       }}},
+        {QStringLiteral("/settings/socks_port"),
+         {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              r.put(SocksPortController::create(r, uid), uid);
+          }}},
         {QStringLiteral("/support/tickets"), TicketRoutes::list()},
         {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
         {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},

@@ -2,6 +2,7 @@
 
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
+#include "controllers/plans_controller.h"
 #include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 
@@ -62,4 +63,13 @@ void TestOps::compose(QObject *input, const QString &preedit, const QString &com
     if (!commit.isEmpty())
         event.setCommitString(commit);
     QCoreApplication::sendEvent(input, &event);
+}
+
+QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the plans controller's dialogs in");
+    auto *stage = new PlansStage(*m_ui, fixture, owner);
+    QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
+    return stage->controller();
 }
