@@ -29,6 +29,13 @@ TicketRoutes::RpcSource orDefault(TicketRoutes::RpcSource rpc)
     return rpc ? std::move(rpc) : TicketRoutes::RpcSource(applicationRpc);
 }
 
+// The route parameter id, "0" when it is missing.
+QString idOf(const QVariantMap &params)
+{
+    const QString id = params.value(QStringLiteral("id")).toString();
+    return id.isEmpty() ? QStringLiteral("0") : id;
+}
+
 // The action a detail screen runs after a change: the list's forced load, while the list lives.
 std::function<void()> reloadOf(const QVariant &runOnClose)
 {
@@ -41,12 +48,6 @@ std::function<void()> reloadOf(const QVariant &runOnClose)
     };
 }
 } // namespace
-
-QString TicketRoutes::idOf(const QVariantMap &params)
-{
-    const QString id = params.value(QStringLiteral("id")).toString();
-    return id.isEmpty() ? QStringLiteral("0") : id;
-}
 
 RouteDef TicketRoutes::list(RpcSource rpc)
 {

@@ -18,7 +18,4 @@ RouteDef list(RpcSource rpc = nullptr);
 RouteDef create(RpcSource rpc = nullptr);
 RouteDef detail(RpcSource rpc = nullptr);
 RouteDef response(RpcSource rpc = nullptr);
-
-// The route parameter id, "0" when it is missing.
-QString idOf(const QVariantMap &params);
 } // namespace TicketRoutes

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import "../../widget"
 
 // A form's filled "提交" button; while the submission runs, small wave dots take the place of
