@@ -197,6 +197,7 @@ Item {
             tryCompare(portStub, "portText", "10800")
             mouseClick(findChild(page, "confirmButton"))
             tryCompare(portStub, "confirms", 1)
+            waitForRendering(page)
             mouseClick(findChild(page, "automaticTile"))
             tryVerify(() => portStub.automatic)
             tryVerify(() => !findChild(page, "portInput"))
