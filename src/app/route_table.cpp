@@ -10,6 +10,7 @@
 #include "controllers/plans_controller.h"
 #include "controllers/redeem_controller.h"
 #include "controllers/share_controller.h"
+#include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
 namespace {
@@ -71,6 +72,10 @@ const QHash<QString, RouteDef> &routes()
          {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
               r.put(SocksPortController::create(r, uid), uid);
           }}},
+        {QStringLiteral("/support/tickets"), TicketRoutes::list()},
+        {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
+        {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},
+        {QStringLiteral("/support/tickets/detail/response"), TicketRoutes::response()},
     };
     return table;
 }
