@@ -55,7 +55,7 @@ public:
 
     int httpPort() const { return m_httpPort; }
     int pacPort() const { return m_pacPort; }
-    int socksPort() const { return m_socksPort; }
+    int socksPort() const override { return m_socksPort; }
     const Profile *profile() const { return m_profile ? &*m_profile : nullptr; }
 
 private:

@@ -35,6 +35,8 @@ public:
     virtual QCoro::Task<bool> setMode(ProxyMode mode) = 0;
     // The link of the current profile; empty when there is none.
     virtual QString profileUri() const = 0;
+    // The port of the local SOCKS5 server (kv-ss-local) chosen for the current or next connection.
+    virtual int socksPort() const = 0;
 
     // Called when, while connected, several requests in a row got no answer through the node.
     void setNodeUnresponsiveCallback(std::function<void()> callback) { m_onNodeUnresponsive = std::move(callback); }

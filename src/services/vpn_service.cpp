@@ -3,6 +3,7 @@
 #include "services/node_link_source.h"
 #include "util/setting_keys.h"
 #include "services/setting_service.h"
+#include "util/detached.h"
 
 #include <QJsonValue>
 #include <QLoggingCategory>
@@ -40,6 +41,22 @@ void VpnService::_onStateChanged(ProxyState state)
         return;
     m_state = state;
     emit stateChanged();
+    emit activeSocksPortChanged(); // a connection brought up with newly chosen ports
+}
+
+int VpnService::activeSocksPort() const
+{
+    const Proxy *mode = active();
+    return mode ? mode->socksPort() : 0;
+}
+
+void VpnService::_setWintunActive(bool enabled)
+{
+    if (enabled == m_wintunActive)
+        return;
+    m_wintunActive = enabled;
+    emit wintunActiveChanged();
+    emit activeSocksPortChanged();
 }
 
 QCoro::Task<bool> VpnService::prepare()
@@ -149,13 +166,19 @@ QCoro::Task<> VpnService::_switchTo(bool enabled)
         link = from->profileUri();
         co_await from->disconnect();
     }
-    m_wintunActive = enabled;
+    _setWintunActive(enabled);
     if (Proxy *to = active(); m_switching && to && !link.isEmpty()) {
         // A failing connect reports its own code.
         co_await to->prepare();
         co_await to->connect(link, m_activeProxyMode);
     }
     m_switching = false;
+}
+
+void VpnService::renewApiRoutes()
+{
+    if (m_wintunProxy)
+        detached(m_wintunProxy->setMode(m_activeProxyMode), "API route renewal");
 }
 
 void VpnService::onClose()

@@ -18,6 +18,10 @@ class VpnService : public QObject, public Lifecycle
     Q_PROPERTY(int state READ stateIndex NOTIFY stateChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)
     Q_PROPERTY(bool isStopped READ isStopped NOTIFY stateChanged)
+    // The transparent mode is the active one (what the settings screen's switch shows).
+    Q_PROPERTY(bool wintunActive READ wintunActive NOTIFY wintunActiveChanged)
+    // The SOCKS port of the active mode: while connected, the one in use.
+    Q_PROPERTY(int activeSocksPort READ activeSocksPort NOTIFY activeSocksPortChanged)
 public:
     // Builds a mode that reports to onState; the service is handed over for the modes' own
     // renewals (reconnect).
@@ -42,6 +46,7 @@ public:
     Proxy *httpProxy() const { return m_httpProxy.get(); }
     Proxy *wintunProxy() const { return m_wintunProxy.get(); }
     bool wintunActive() const { return m_wintunActive; }
+    int activeSocksPort() const;
     ProxyMode activeProxyMode() const { return m_activeProxyMode; }
     bool switching() const { return m_switching; }
 
@@ -56,17 +61,22 @@ public:
     QCoro::Task<bool> resetSmartMode();
     // Switches the active mode, carrying a live connection across; the latest request wins.
     QCoro::Task<> wintunMode(bool enabled);
+    // The API servers' addresses changed: a live transparent connection renews their routes.
+    void renewApiRoutes();
 
     void onClose() override;
 
 signals:
     void stateChanged();
+    void wintunActiveChanged();
+    void activeSocksPortChanged();
     // While connected, several requests in a row got no answer through the node.
     void nodeUnresponsive();
 
 private:
     Proxy *active() const { return m_wintunActive ? m_wintunProxy.get() : m_httpProxy.get(); }
     void _onStateChanged(ProxyState state);
+    void _setWintunActive(bool enabled);
     QCoro::Task<> _switchTo(bool enabled);
     // The fresh link: none when the answer has none; false when the call failed.
     QCoro::Task<std::pair<bool, QString>> _acquireLink();

@@ -66,6 +66,7 @@ public:
         co_return true;
     }
     QString profileUri() const override { return uri; }
+    int socksPort() const override { return 0; }
 
 private:
     QString m_name;
