@@ -10,6 +10,7 @@
 #include "proxy/route_ledger.h"
 #include "proxy/stale_tunnel.h"
 #include "proxy/wintun_proxy.h"
+#include "util/detached.h"
 
 #include <QFile>
 #include <QHash>
@@ -534,6 +535,24 @@ private slots:
         QTRY_COMPARE(m_reconnects, 1);
         QCOMPARE(m_latency.last(), QString()); // no default route through the old gateway
         QCOMPARE(state(), ProxyState::connected); // the service's reconnect tears down
+    }
+
+    // A renewal overtaken by a teardown leaves no route behind, whichever finishes first.
+    void renewalOvertakenByDisconnect()
+    {
+        QVERIFY(awaitTask(m_proxy->prepare()));
+        QVERIFY(awaitTask(m_proxy->connect(link(), ProxyMode::all)));
+        m_api << QStringLiteral("198.51.100.9");
+        const QString added = QStringLiteral("route add 198.51.100.9 192.168.1.1");
+        m_windows->onCommand = [&](const QString &line) {
+            if (line == added)
+                detached(m_proxy->disconnect(), "teardown");
+        };
+        QVERIFY(awaitTask(m_proxy->setMode(ProxyMode::all)));
+        QTRY_COMPARE(state(), ProxyState::disconnected);
+        QTRY_VERIFY(m_windows->routes.isEmpty());
+        QVERIFY(m_ledger->routes().isEmpty());
+        QCOMPARE(m_windows->count(added), 1);
     }
 
     // A connect while one is under way or being torn down is refused.
