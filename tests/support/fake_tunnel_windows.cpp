@@ -96,7 +96,7 @@ QCoro::Task<CommandResult> FakeTunnelWindows::run(Command command)
     log << text;
     if (onCommand)
         onCommand(text);
-    co_await QCoro::sleepFor(0ms); // a process takes at least one turn of the event loop
+    co_await QCoro::sleepFor(slow.contains(text) ? 50ms : 0ms); // at least one turn of the event loop
     const Answer result = answers.contains(text) ? answers.value(text) : answer(text, command.arguments);
     co_return CommandResult{result.exitCode, result.output};
 }

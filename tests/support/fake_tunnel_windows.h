@@ -49,6 +49,7 @@ public:
     QSet<QString> startFails;   // helpers that cannot start
     QSet<QString> unrouted;     // destinations whose "route add" answers success and changes nothing
     QHash<QString, Answer> answers; // replaces the answer to a command line (as logged)
+    QSet<QString> slow;             // command lines that take a while (50 ms) to answer
     std::function<void(const QString &)> onCommand; // runs as a command starts (line as logged)
 
     // What happened.

@@ -544,6 +544,7 @@ private slots:
         QVERIFY(awaitTask(m_proxy->connect(link(), ProxyMode::all)));
         m_api << QStringLiteral("198.51.100.9");
         const QString added = QStringLiteral("route add 198.51.100.9 192.168.1.1");
+        m_windows->slow << added; // answers after the teardown has deleted its routes
         m_windows->onCommand = [&](const QString &line) {
             if (line == added)
                 detached(m_proxy->disconnect(), "teardown");
