@@ -4,6 +4,10 @@
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
 #include "util/messenger.h"
+#include "fake_tunnel_windows.h"
+#include "node_links.h"
+#include "proxy/route_ledger.h"
+#include "proxy/wintun_proxy.h"
 #include "recording_messenger.h"
 
 #include <QJsonObject>
@@ -27,6 +31,7 @@ public:
     bool prepareAnswer = true;
     bool connectSucceeds = true;
     QString uri;
+    int socks = 12348;
 
     QCoro::Task<bool> prepare() override
     {
@@ -66,7 +71,7 @@ public:
         co_return true;
     }
     QString profileUri() const override { return uri; }
-    int socksPort() const override { return 0; }
+    int socksPort() const override { return socks; }
 
 private:
     QString m_name;
@@ -308,6 +313,59 @@ private slots:
         QCoro::waitFor(service->proxyMode(ProxyMode::smart));
         QVERIFY(m_log.isEmpty());
         QCOMPARE(service->activeProxyMode(), ProxyMode::smart);
+    }
+
+    // The real transparent mode on the fake Windows tools: a switch carries a live connection
+    // across both ways, and the SOCKS port shown is the active mode's.
+    void realTransparentMode()
+    {
+        RouteLedger ledger;
+        auto runner = std::make_unique<FakeTunnelWindows>();
+        FakeTunnelWindows &windows = *runner;
+        const std::unique_ptr<Platform> platform = FakeTunnelWindows::platform(std::move(runner));
+        VpnService::Modes modes;
+        modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
+            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
+            m_http = mode.get();
+            return mode;
+        };
+        modes.makeWintunProxy = [&](Proxy::StateCallback onState, VpnService &) {
+            return std::make_unique<WintunProxy>(
+                onState, m_messenger,
+                WintunProxy::Environment{.platform = *platform,
+                                         .configuredSocksPort = [] { return 0; },
+                                         .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>(); },
+                                         .setLatencySource = [](const QString &) {},
+                                         .routes = ledger,
+                                         .pollInterval = std::chrono::milliseconds(0)});
+        };
+        VpnService service(*m_settings, modes, &m_links);
+        QSignalSpy active(&service, &VpnService::wintunActiveChanged);
+        QSignalSpy port(&service, &VpnService::activeSocksPortChanged);
+        QCOMPARE(service.activeSocksPort(), 12348);
+        connectService(service, NodeLinks::link());
+
+        QList<int> states;
+        QObject::connect(&service, &VpnService::stateChanged, [&] { states << service.stateIndex(); });
+        QCoro::waitFor(service.wintunMode(true));
+        QVERIFY(service.wintunActive());
+        QCOMPARE(active.size(), 1);
+        QTRY_VERIFY(service.isConnected());
+        QCOMPARE(states, (QList<int>{3, 0, 1, 2}));
+        QCOMPARE(service.activeSocksPort(), 12345);
+        QVERIFY(port.size() >= 1);
+        QVERIFY(windows.running("kv-tun2socks"));
+        QCOMPARE(windows.routes.size(), 1); // the node's
+
+        states.clear();
+        QCoro::waitFor(service.wintunMode(false));
+        QTRY_VERIFY(service.isConnected());
+        QCOMPARE(states, (QList<int>{3, 0, 1, 2}));
+        QCOMPARE(m_log.last(), "http:connect " + NodeLinks::link() + " all");
+        QCOMPARE(service.activeSocksPort(), 12348);
+        QVERIFY(!windows.running("kv-tun2socks"));
+        QVERIFY(windows.routes.isEmpty());
+        QVERIFY(ledger.routes().isEmpty());
     }
 
 private:
