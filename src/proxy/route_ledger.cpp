@@ -15,14 +15,13 @@ const QString kRoutes = QStringLiteral("routes");
 const QString kDestination = QStringLiteral("destination");
 const QString kGateway = QStringLiteral("gateway");
 
-// The file is outside input: only plain dotted IPv4 addresses reach a command line.
-bool isIpv4(const QString &text)
+} // namespace
+
+bool isRouteAddress(const QString &text)
 {
     const QHostAddress address(text);
     return address.protocol() == QAbstractSocket::IPv4Protocol && address.toString() == text;
 }
-
-} // namespace
 
 RouteLedger::RouteLedger(QString path) : m_path(std::move(path))
 {
@@ -34,7 +33,8 @@ RouteLedger::RouteLedger(QString path) : m_path(std::move(path))
     const QJsonArray routes = QJsonDocument::fromJson(file.readAll()).object().value(kRoutes).toArray();
     for (const QJsonValue &entry : routes) {
         const Route route{entry[kDestination].toString(), entry[kGateway].toString()};
-        if (isIpv4(route.destination) && isIpv4(route.gateway) && !m_routes.contains(route))
+        // The file is outside input.
+        if (isRouteAddress(route.destination) && isRouteAddress(route.gateway) && !m_routes.contains(route))
             m_routes << route;
     }
 }

@@ -2,6 +2,10 @@
 #include <QList>
 #include <QString>
 
+// A plain dotted IPv4 address, the only text that becomes an argument of a route command: a
+// value such as "-f" from a link, a resolver or a file would be an option of route (clear the table).
+bool isRouteAddress(const QString &text);
+
 // A host route of ours: destination via gateway, both IPv4 addresses.
 struct Route
 {

@@ -7,7 +7,6 @@
 #include "util/detached.h"
 
 #include <QCoroTimer>
-#include <QHostAddress>
 #include <QPointer>
 #include <algorithm>
 
@@ -19,14 +18,6 @@ const QString kFailure = QStringLiteral("連線斷開:");
 QString stepFailure(const QString &codePrefix, int result)
 {
     return kFailure + codePrefix + QString::number(-result);
-}
-
-// Only plain dotted IPv4 addresses become route arguments: an answer such as "-f" would be an
-// option of route (clear the table).
-bool isIpv4(const QString &text)
-{
-    const QHostAddress address(text);
-    return address.protocol() == QAbstractSocket::IPv4Protocol && address.toString() == text;
 }
 
 // Kills a supervised helper by its handle and forgets it, with a full budget for the next run.
@@ -181,7 +172,7 @@ QCoro::Task<int> WintunProxy::_startProxyServer(int run)
         co_return -5;
     // The tunnel's default route must win: a physical one of lower metric would capture nothing.
     const Check captures = [](const QString &routes) { return ToolOutput::bestDefaultGateway(routes) == kTunnelGateway; };
-    if (!co_await _cycCheck(Listing::routes, captures, kListenTries, run))
+    if (!co_await _cycCheck(Listing::routes, captures, kCaptureTries, run))
         co_return -5;
 
     const Command forwarder = helpers.dnsForwarder();
@@ -255,7 +246,7 @@ QCoro::Task<bool> WintunProxy::_routeNode(int run)
         co_return false;
     QStringList addresses;
     for (const QString &address : found) {
-        if (isIpv4(address) && !addresses.contains(address))
+        if (isRouteAddress(address) && !addresses.contains(address))
             addresses << address;
     }
     if (addresses.isEmpty()) {
@@ -278,7 +269,7 @@ QCoro::Task<bool> WintunProxy::_setApiIps(int run)
     QSet<QString> wanted;
     for (const QString &address : answered) {
         // The node's own address has its route already.
-        if (isIpv4(address) && !m_nodeAddresses.contains(address))
+        if (isRouteAddress(address) && !m_nodeAddresses.contains(address))
             wanted.insert(address);
     }
     const QSet<QString> gone = m_apiRoutes - wanted; // routes of addresses that left the set

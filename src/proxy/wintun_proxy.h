@@ -32,6 +32,7 @@ public:
     static constexpr auto kPollInterval = std::chrono::milliseconds(100);
     static constexpr int kListenTries = 30;
     static constexpr int kAdapterTries = 60;
+    static constexpr int kCaptureTries = 30; // looks for the tunnel's default route to win
     static constexpr int kCleanPasses = 8;
     static constexpr int kCleanPassLimit = 100;
 

@@ -279,7 +279,7 @@ private slots:
             << false << disconnected << "連線斷開:10325" << kNoLatency << -1;
         QTest::newRow("the tunnel's default route does not win")
             << "metric"
-            << kPrepare + kUntilAdapter + QStringList{kSetAddress, kSetDns} + times(WintunProxy::kListenTries, kRoutePrint) +
+            << kPrepare + kUntilAdapter + QStringList{kSetAddress, kSetDns} + times(WintunProxy::kCaptureTries, kRoutePrint) +
                    QStringList{kDeleteDefault, kDeleteNode} + kKillAll
             << false << disconnected << "連線斷開:10325" << kNoLatency << -1;
         QTest::newRow("the forwarder does not start")
