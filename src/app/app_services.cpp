@@ -111,6 +111,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .renewLink = [&service] { service.reconnect(true); },
                 .rulesDirectory = settingsDir,
                 .userProxyStore = userProxyStore,
+                .shareWithLan = [settings] { return settings->getInt(SettingKeys::allowLan).value_or(0) == 1; },
             });
     };
     modes.makeWintunProxy = [settings, &registry](Proxy::StateCallback onState, VpnService &service) {

@@ -18,10 +18,8 @@ class VpnService : public QObject, public Lifecycle
     Q_PROPERTY(int state READ stateIndex NOTIFY stateChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)
     Q_PROPERTY(bool isStopped READ isStopped NOTIFY stateChanged)
-    // The transparent mode is the active one (what the settings screen's switch shows).
-    Q_PROPERTY(bool wintunActive READ wintunActive NOTIFY wintunActiveChanged)
-    // The SOCKS port of the active mode: while connected, the one in use.
-    Q_PROPERTY(int activeSocksPort READ activeSocksPort NOTIFY activeSocksPortChanged)
+    // The SOCKS port the live connection uses, whichever mode is active; 0 while not connected.
+    Q_PROPERTY(int activeSocksPort READ socksPort NOTIFY stateChanged)
 public:
     // Builds a mode that reports to onState; the service is handed over for the modes' own
     // renewals (reconnect).
@@ -33,10 +31,14 @@ public:
     };
 
     // Reads wintun_mode and proxy_mode. A missing factory leaves that mode absent, which
-    // refuses every operation. links may be null: renewing a link then fails.
+    // refuses every operation; a stored transparent mode that is absent leaves the system-proxy
+    // mode active (the stored value stays for a build that has it). links may be null:
+    // renewing a link then fails.
     VpnService(SettingService &settings, const Modes &modes, NodeLinkSource *links, QObject *parent = nullptr);
     ~VpnService() override;
 
+    // Whether the transparent mode can run here; without it, turning it on is refused.
+    bool hasWintunMode() const { return m_wintunProxy != nullptr; }
 
     ProxyState state() const { return m_state; }
     int stateIndex() const { return int(m_state); }
@@ -46,9 +48,11 @@ public:
     Proxy *httpProxy() const { return m_httpProxy.get(); }
     Proxy *wintunProxy() const { return m_wintunProxy.get(); }
     bool wintunActive() const { return m_wintunActive; }
-    int activeSocksPort() const;
     ProxyMode activeProxyMode() const { return m_activeProxyMode; }
     bool switching() const { return m_switching; }
+    // The local ports of the live connection; 0 while not connected.
+    int socksPort() const;
+    int httpPort() const;
 
     QCoro::Task<bool> prepare();
     QCoro::Task<bool> connect(QString link, ProxyMode mode);
@@ -56,10 +60,13 @@ public:
     // Tears the live connection down and brings it up again, with a freshly acquired link
     // when acquireNew is set, else with the current one.
     QCoro::Task<bool> reconnect(bool acquireNew = false);
+    // Records the mode and switches a live system-proxy connection to it. Changes are applied
+    // one at a time; requests made meanwhile are applied after it, the latest only.
     QCoro::Task<> proxyMode(ProxyMode mode);
     // Restarts smart mode on a live connection so that edited rules are read again.
     QCoro::Task<bool> resetSmartMode();
     // Switches the active mode, carrying a live connection across; the latest request wins.
+    // Turning on an absent transparent mode is refused.
     QCoro::Task<> wintunMode(bool enabled);
     // The API servers' addresses changed: a live transparent connection renews their routes.
     void renewApiRoutes();
@@ -68,15 +75,12 @@ public:
 
 signals:
     void stateChanged();
-    void wintunActiveChanged();
-    void activeSocksPortChanged();
     // While connected, several requests in a row got no answer through the node.
     void nodeUnresponsive();
 
 private:
     Proxy *active() const { return m_wintunActive ? m_wintunProxy.get() : m_httpProxy.get(); }
     void _onStateChanged(ProxyState state);
-    void _setWintunActive(bool enabled);
     QCoro::Task<> _switchTo(bool enabled);
     // The fresh link: none when the answer has none; false when the call failed.
     QCoro::Task<std::pair<bool, QString>> _acquireLink();
@@ -89,4 +93,5 @@ private:
     ProxyMode m_activeProxyMode = ProxyMode::all;
     bool m_switching = false;
     std::optional<bool> m_pendingSwitch; // the latest request made during a switch
+    bool m_applyingMode = false;         // a live proxy-mode change is under way
 };
