@@ -4,7 +4,8 @@
 
 bool SmartUrl::isRuleText(const QString &text)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[a-zA-Z0-9-._~:/?&=#@]+$"));
+    // Anchored at the very end: "$" alone would also match before a final line feed.
+    static const QRegularExpression allowed(QRegularExpression::anchoredPattern(QStringLiteral("[a-zA-Z0-9-._~:/?&=#@]+")));
     return allowed.match(text).hasMatch();
 }
 
