@@ -24,7 +24,7 @@ AppLoaderPage {
     Component {
         id: backButton
         IconButton {
-            objectName: "backButton"
+            objectName: "leaveButton"
             visible: page.StackView.index > 0
             iconName: "back"
             onClicked: page.controller ? page.controller.requestLeave() : Router.pop()
