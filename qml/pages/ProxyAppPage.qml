@@ -20,12 +20,11 @@ AppLoaderPage {
     load: function (force) { return page.controller ? page.controller.load() : null }
 
     // The back request goes through the controller, which saves first.
-    leading: backButton
+    leading: page.StackView.index > 0 ? backButton : null
     Component {
         id: backButton
         IconButton {
             objectName: "leaveButton"
-            visible: page.StackView.index > 0
             iconName: "back"
             onClicked: page.controller ? page.controller.requestLeave() : Router.pop()
         }

@@ -51,6 +51,9 @@ Item {
     Component { id: editPage; EditSmartUrl { anchors.fill: parent; controller: editStub; rules: rulesStub } }
     Component { id: strategyPage; EditSmartUrlStrat { anchors.fill: parent; rules: rulesStub } }
     Component { id: appsPage; ProxyAppPage { anchors.fill: parent; controller: appsStub } }
+    Component { id: stackedAppsPage; ProxyAppPage { controller: appsStub } }
+    Component { id: pageBelow; Item {} }
+    StackView { id: stack; anchors.fill: parent }
 
     SignalSpy { id: pushes; target: Router; signalName: "pushed" }
 
@@ -287,13 +290,16 @@ Item {
         // Back asks the controller, which saves first; meanwhile the busy view covers the list.
         function test_applicationsLeave() {
             Router.push("/settings")
-            const page = open(appsPage)
-            findChild(page, "leaveButton").clicked() // shown on a page of the stack
+            stack.push(pageBelow, {}, StackView.Immediate)
+            const page = stack.push(stackedAppsPage, {}, StackView.Immediate)
+            waitForRendering(page)
+            mouseClick(findChild(page, "leaveButton"))
             compare(appsStub.calls, ["leave"])
             compare(Router.currentRoute, "/settings") // the controller leaves, not the button
             verify(!shown(page, "leavingView"))
             appsStub.leaving = true
             verify(shown(page, "leavingView"))
+            stack.clear(StackView.Immediate)
         }
     }
 }

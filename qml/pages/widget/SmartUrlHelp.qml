@@ -63,8 +63,8 @@ Popup {
                         font.bold: true
                         color: Theme.onSurface
                     }
-                    Note { text: "<1>例如要通過節點觀看境外視頻網頁 https://video.example.com/watch ，可添加域名 video.example.com ，策略選擇「代理」" }
-                    Note { text: "<2>例如要直接訪問境內視頻網站 https://tv.example.org ，可添加域名 tv.example.org ，策略選擇「直連」" }
+                    Note { text: "<1>如需通過節點觀看境外視頻網站的影片，例如 video.example.com，可添加域名「video.example.com」並選擇策略「代理」" }
+                    Note { text: "<2>如需直接訪問境內視頻網站，例如 tv.example.org，可添加域名「tv.example.org」並選擇策略「直連」" }
                     Note { text: "<3>自定義規則的優先級高於默認規則" }
                     Note { text: "<4>同一個域名同時設置了直連和代理規則時，直連的優先級高於代理" }
                 }
