@@ -8,19 +8,11 @@
 #include "controllers/socks_port_controller.h"
 #include "controllers/plans_controller.h"
 #include "controllers/proxy_app_controller.h"
-#include "controllers/smart_url_controller.h"
-#include "controllers/smart_url_edit_controller.h"
+#include "controllers/smart_url_routes.h"
+#include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
 namespace {
-void ensureSmartUrlRules(ServiceRegistry &registry, int routeUid)
-{
-    if (registry.find<SmartUrlController>())
-        return;
-    if (auto *rules = registry.put(SmartUrlController::create(registry), routeUid))
-        rules->load();
-}
-
 const QHash<QString, RouteDef> &routes()
 {
     static const QHash<QString, RouteDef> table{
@@ -61,24 +53,17 @@ const QHash<QString, RouteDef> &routes()
          {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
               r.put(SocksPortController::create(r, uid), uid);
           }}},
-        {QStringLiteral("/settings/smart_url"),
-         {QStringLiteral("SmartUrlPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
-              r.put(SmartUrlController::create(r), uid);
-          }}},
-        // The editor and the strategy chooser work on the list's rules; opened alone, they read them.
-        {QStringLiteral("/settings/smart_url/edit"),
-         {QStringLiteral("EditSmartUrl"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &args) {
-              ensureSmartUrlRules(r, uid);
-              r.put(SmartUrlEditController::create(r, uid, args), uid);
-          }}},
-        {QStringLiteral("/settings/smart_url/edit/strategy"),
-         {QStringLiteral("EditSmartUrlStrat"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
-              ensureSmartUrlRules(r, uid);
-          }}},
+        {QStringLiteral("/settings/smart_url"), SmartUrlRoutes::list()},
+        {QStringLiteral("/settings/smart_url/edit"), SmartUrlRoutes::edit()},
+        {QStringLiteral("/settings/smart_url/edit/strategy"), SmartUrlRoutes::strategy()},
         {QStringLiteral("/settings/proxy_app"),
          {QStringLiteral("ProxyAppPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
               r.put(ProxyAppController::create(r, uid), uid);
           }}},
+        {QStringLiteral("/support/tickets"), TicketRoutes::list()},
+        {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
+        {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},
+        {QStringLiteral("/support/tickets/detail/response"), TicketRoutes::response()},
     };
     return table;
 }
