@@ -71,7 +71,7 @@ AppLoaderPage {
                     required property int index
                     objectName: "appRow_" + index
                     name: modelData.name
-                    iconFile: modelData.icon
+                    iconSource: modelData.icon
                     proxied: !modelData.selected
                     onClicked: page.controller.switchFilter(index)
                 }

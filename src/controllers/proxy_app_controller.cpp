@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QUrl>
 
 namespace {
 // The names of the list file, in order, each once.
@@ -64,7 +65,7 @@ QVariantList ProxyAppController::applicationsForQml() const
     for (const ProxyApp &app : m_apps) {
         list.append(QVariantMap{{QStringLiteral("id"), app.id},
                                 {QStringLiteral("name"), app.name},
-                                {QStringLiteral("icon"), app.icon},
+                                {QStringLiteral("icon"), app.icon.isEmpty() ? QString() : QUrl::fromLocalFile(app.icon).toString()},
                                 {QStringLiteral("selected"), app.selected}});
     }
     return list;

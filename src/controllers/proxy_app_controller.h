@@ -25,7 +25,7 @@ class VpnService;
 class ProxyAppController : public QObject, public Lifecycle
 {
     Q_OBJECT
-    // Each application as {id, name, icon, selected}, in display order.
+    // Each application as {id, name, icon (an image address, or empty), selected}, in display order.
     Q_PROPERTY(QVariantList applications READ applicationsForQml NOTIFY applicationsChanged)
     // The selection the header's action turns away from.
     Q_PROPERTY(bool allFlag READ allFlag NOTIFY headerChanged)

@@ -172,6 +172,17 @@ private slots:
         QVERIFY(again->applications().first().selected);
     }
 
+    // The screen gets icon files as image addresses, whatever characters their paths hold.
+    void iconAddresses()
+    {
+        m_source->apps = {{"/x/a", "A", "/icons/my apps/#1.png", false}, {"/x/b", "B", "", false}};
+        const auto controller = makeController();
+        const QVariantList rows = controller->applicationsForQml();
+        QCOMPARE(rows.at(0).toMap().value("icon").toString(), QStringLiteral("file:///icons/my apps/%231.png"));
+        QCOMPARE(rows.at(1).toMap().value("icon").toString(), QString());
+        QCOMPARE(rows.at(0).toMap().value("selected").toBool(), false);
+    }
+
     // With no application the header only alternates, and leaving writes nothing.
     void emptyList()
     {

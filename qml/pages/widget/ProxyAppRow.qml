@@ -9,7 +9,7 @@ import "../../widget"
 ItemDelegate {
     id: row
     property string name
-    property string iconFile
+    property string iconSource // an image address, or empty
     property bool proxied: true
 
     width: parent ? parent.width : implicitWidth
@@ -25,7 +25,7 @@ ItemDelegate {
                 id: picture
                 anchors.fill: parent
                 visible: status === Image.Ready
-                source: row.iconFile.length > 0 ? "file://" + row.iconFile : ""
+                source: row.iconSource
                 sourceSize: Qt.size(64, 64)
                 fillMode: Image.PreserveAspectFit
                 asynchronous: true

@@ -14,7 +14,7 @@ Rectangle {
         property var applications: scene.mode === "empty" ? [] : [
             { id: "/usr/bin/firefox", name: "Firefox", icon: "", selected: false },
             { id: "/usr/bin/thunderbird", name: "Thunderbird", icon: "", selected: true },
-            { id: "/usr/bin/vim", name: "Vim", icon: "/usr/share/icons/locolor/32x32/apps/gvim.png", selected: false },
+            { id: "/usr/bin/vim", name: "Vim", icon: "file:///usr/share/icons/locolor/32x32/apps/gvim.png", selected: false },
             { id: "/usr/bin/python3.11", name: "Python (v3.11)", icon: "", selected: true },
             { id: "/opt/應用/程式", name: "文字處理", icon: "", selected: false },
         ]
