@@ -176,7 +176,25 @@ QCoro::Task<> SmartUrlController::deleteSelected()
     endSelection();
     if (positions.isEmpty() || !deleteAt(positions))
         co_return;
-    co_await m_deps.vpn.resetSmartMode();
+    co_await applyToConnection();
+}
+
+QCoro::Task<> SmartUrlController::applyToConnection()
+{
+    if (m_applying) {
+        m_applyAgain = true;
+        co_return;
+    }
+    const QPointer<SmartUrlController> self(this);
+    VpnService &vpn = m_deps.vpn;
+    m_applying = true;
+    do {
+        m_applyAgain = false;
+        co_await vpn.resetSmartMode();
+        if (!self)
+            co_return;
+    } while (m_applyAgain);
+    m_applying = false;
 }
 
 QCoro::QmlTask SmartUrlController::confirmDelete()

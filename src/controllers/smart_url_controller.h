@@ -66,6 +66,9 @@ public:
     // Deletes the selected rules, leaves selection mode and, when something was removed, has a
     // live smart mode read the files again.
     QCoro::Task<> deleteSelected();
+    // Has a live smart mode read the files again. One restart at a time: files written while one
+    // runs (it may have read them already) get another after it.
+    QCoro::Task<> applyToConnection();
     Q_INVOKABLE QCoro::QmlTask confirmDelete();
 
 signals:
@@ -84,4 +87,6 @@ private:
     int m_editingStrategy = SmartUrl::kProxy;
     bool m_selecting = false;
     QList<int> m_selected;
+    bool m_applying = false;
+    bool m_applyAgain = false;
 };

@@ -6,7 +6,6 @@
 #include "app/service_registry.h"
 #include "controllers/smart_url_controller.h"
 #include "models/smart_url.h"
-#include "services/vpn_service.h"
 #include "util/messenger.h"
 
 SmartUrlEditController::SmartUrlEditController(Deps deps, const QVariantMap &args, QObject *parent)
@@ -27,15 +26,14 @@ SmartUrlEditController::SmartUrlEditController(Deps deps, const QVariantMap &arg
 
 SmartUrlEditController *SmartUrlEditController::create(ServiceRegistry &registry, int routeUid, const QVariantMap &args)
 {
-    const auto found = registry.findAll<SmartUrlController, VpnService, NoticeMessenger, Api>();
+    const auto found = registry.findAll<SmartUrlController, NoticeMessenger, Api>();
     if (!found)
         return nullptr;
-    auto &[rules, vpn, messenger, api] = *found;
+    auto &[rules, messenger, api] = *found;
     Router &router = api.router();
     return new SmartUrlEditController(
         {
             .rules = &rules,
-            .vpn = vpn,
             .messenger = messenger,
             .leave =
                 [&router, routeUid] {
@@ -66,7 +64,7 @@ QCoro::Task<bool> SmartUrlEditController::save(QString text)
     m_rules->modify(m_index, m_rules->editingStrategy(), text);
     setBusy(true);
     const QPointer<SmartUrlEditController> self(this);
-    co_await m_deps.vpn.resetSmartMode();
+    co_await m_rules->applyToConnection();
     if (!self)
         co_return true;
     setBusy(false);

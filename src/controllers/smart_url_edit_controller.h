@@ -12,7 +12,6 @@
 class Messenger;
 class ServiceRegistry;
 class SmartUrlController;
-class VpnService;
 
 // Behind the rule editor: a new rule, or the rule at the route's `index`, saved through the
 // rule list's controller; a live smart mode then reads the files again before the editor leaves.
@@ -29,7 +28,6 @@ public:
     struct Deps
     {
         SmartUrlController *rules; // the list's, which may leave first
-        VpnService &vpn;
         Messenger &messenger;
         // Leaves the editor.
         std::function<void()> leave;

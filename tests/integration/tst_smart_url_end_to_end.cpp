@@ -81,7 +81,7 @@ class TestSmartUrlEndToEnd : public QObject
     // Saves through the editor as the screen does: the strategy chosen, then the domain.
     void save(int strategy, const QString &domain, const QVariantMap &args = {})
     {
-        SmartUrlEditController editor({m_rules.get(), *m_vpn, m_messenger, [this] { ++m_left; }}, args);
+        SmartUrlEditController editor({m_rules.get(), m_messenger, [this] { ++m_left; }}, args);
         m_rules->setEditingStrategy(strategy);
         QVERIFY(awaitTask(editor.save(domain)));
     }

@@ -94,7 +94,7 @@ class TestSmartUrlRules : public QObject
     std::unique_ptr<SmartUrlEditController> openEditor(const QVariantMap &args = {})
     {
         return std::make_unique<SmartUrlEditController>(
-            SmartUrlEditController::Deps{m_rules.get(), *m_vpn, m_messenger, [this] { ++m_left; }}, args);
+            SmartUrlEditController::Deps{m_rules.get(), m_messenger, [this] { ++m_left; }}, args);
     }
 
     // The VPN over a scripted system-proxy mode, connected in that mode.
@@ -479,6 +479,26 @@ private slots:
         m_rules->startSelection(0);
         awaitTask(m_rules->deleteSelected());
         QTEST(m_log, "modeLog");
+        QVERIFY(m_rules->rules().isEmpty());
+    }
+
+    // A deletion while the mode restarts for an earlier one (which may have read the files
+    // already) gets a restart of its own after it.
+    void overlappingDeletions()
+    {
+        connectVpn(ProxyMode::smart);
+        m_rules->modify(-1, SmartUrl::kProxy, "a.example");
+        m_rules->modify(-1, SmartUrl::kProxy, "b.example");
+        m_log.clear();
+        m_rules->startSelection(0);
+        auto first = m_rules->deleteSelected();
+        // Into the second switch, which has read the files: events run only until it starts.
+        QVERIFY(QTest::qWaitFor([this] { return m_log.size() == 2; }));
+        m_rules->startSelection(0);
+        auto second = m_rules->deleteSelected();
+        awaitTask(std::move(second));
+        awaitTask(std::move(first));
+        QCOMPARE(m_log, (QStringList{"http:setMode all", "http:setMode smart", "http:setMode all", "http:setMode smart"}));
         QVERIFY(m_rules->rules().isEmpty());
     }
 
