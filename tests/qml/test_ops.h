@@ -2,6 +2,7 @@
 #include "controllers/banner_feed.h"
 
 #include "plans_stage.h"
+#include "rewards_stage.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -31,6 +32,9 @@ public:
     Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
     // A plans controller over a scripted server (see PlansStage), living as long as owner.
     Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
+    // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
+    // living as long as owner.
+    Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);
     // Where the controllers made here show dialogs, routes and notices.
     void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 
