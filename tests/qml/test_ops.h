@@ -31,6 +31,8 @@ public:
     Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
     // A plans controller over a scripted server (see PlansStage), living as long as owner.
     Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
+    // A coupons controller whose list is `coupons` (see CouponsStage), living as long as owner.
+    Q_INVOKABLE QObject *couponsController(QObject *owner, const QVariantList &coupons);
     // Where the controllers made here show dialogs, routes and notices.
     void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 

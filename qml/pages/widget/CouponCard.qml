@@ -131,6 +131,7 @@ Item {
                 width: parent.width
                 spacing: 10
                 Label {
+                    objectName: "title"
                     width: parent.width
                     text: card.coupon ? card.coupon.title : ""
                     textFormat: Text.PlainText // the server's text
