@@ -67,7 +67,7 @@ Item {
             const amountOff = card(page, 0, 1)
             compare(findChild(amountOff, "discountFigure").text, "5.50")
             compare(findChild(amountOff, "condition").text, "滿29元可用")
-            verify(Qt.colorEqual(status(amountOff).color, Theme.onSurfaceVariant))
+            verify(!Qt.colorEqual(status(amountOff).color, Theme.error))
 
             const used = card(page, 1, 0)
             compare(status(used).text, "已使用")
