@@ -2,6 +2,7 @@
 #include "controllers/banner_feed.h"
 
 #include "plans_stage.h"
+#include "rewards_stage.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -33,6 +34,9 @@ public:
     Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
     // A coupons controller whose list is `coupons` (see CouponsStage), living as long as owner.
     Q_INVOKABLE QObject *couponsController(QObject *owner, const QVariantList &coupons);
+    // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
+    // living as long as owner.
+    Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);
     // Where the controllers made here show dialogs, routes and notices.
     void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 
