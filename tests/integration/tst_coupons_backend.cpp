@@ -3,9 +3,13 @@
 // per user, which the next check for new coupons then asks from.
 #include "await_task.h"
 #include "backend_rpc.h"
+#include "rpc_client_stack.h"
 #include "test_support.h"
 
 #include "app/pending_value.h"
+#include "app/route_table.h"
+#include "app/router.h"
+#include "app/service_registry.h"
 #include "controllers/coupons_controller.h"
 #include "rpc/user_proxy.h"
 #include "services/session_service.h"
@@ -181,6 +185,37 @@ private slots:
         QCOMPARE(idsOf(m_coupons->coupons()), (QList<qint64>{ids[0]}));
         QCOMPARE(idsOf(m_coupons->used()), (QList<qint64>{ids[2], ids[1]}));
         QCOMPARE(idsOf(m_coupons->expired()), (QList<qint64>{ids[4], ids[3]}));
+    }
+
+    // "使用" opens the plans screen above the coupons screen; going back finds the coupons
+    // screen's own controller with its tabs as they were, and it leaves with its route.
+    void plansAboveKeepTheCouponsScreen()
+    {
+        RpcClientStack stack;
+        stack.connectTo(m_fx.backendUrl());
+        stack.openSettings();
+        ServiceRegistry registry;
+        registry.put(stack.appInfo.release());
+        registry.put(stack.session.release());
+        registry.put(stack.settings.release());
+        Router router(registry, RouteTable::lookup);
+        router.replaceAll(QStringLiteral("/startup"));
+        router.push(QStringLiteral("/personal/coupons"));
+        QPointer<CouponsController> coupons = registry.find<CouponsController>();
+        QVERIFY(coupons);
+        const QList<Coupon> list{Coupon{.id = 1, .state = Coupon::kUnused}, Coupon{.id = 2, .state = Coupon::kUsed}};
+        coupons->_couponSort(list);
+
+        router.push(QStringLiteral("/plans"));
+        router.pop();
+        QCOMPARE(registry.find<CouponsController>(), coupons.data());
+        QCOMPARE(coupons->coupons(), QList<Coupon>{list[0]});
+        QCOMPARE(coupons->used(), QList<Coupon>{list[1]});
+
+        router.pop();
+        TestSupport::flushEvents();
+        QVERIFY(coupons.isNull());
+        registry.clear();
     }
 };
 

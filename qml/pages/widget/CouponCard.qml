@@ -27,7 +27,7 @@ Item {
                                      : (!active && trailing ? Theme.secondaryContainer : Theme.surfaceVariant)
 
     Timer {
-        readonly property real due: card.coupon && card.active ? CouponTexts.msUntilChange(card.coupon.expiresAt, card.now) : -1
+        readonly property real due: card.coupon ? CouponTexts.msUntilChange(card.coupon.expiresAt, card.now) : -1
         running: due >= 0
         // A timer holds at most about 24 days; a longer wait is taken in steps.
         interval: Math.min(due, 2000000000)
