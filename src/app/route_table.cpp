@@ -3,6 +3,7 @@
 #include "app/service_registry.h"
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
+#include "controllers/coupons_controller.h"
 #include "controllers/inviter_code_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/settings_controller.h"
@@ -66,6 +67,12 @@ const QHash<QString, RouteDef> &routes()
         // The coupon choice of the purchase sheet below it, and the payment of a new order.
         {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
         {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        // Its own instance, gone with the route: the plans screen above it keeps a separate one.
+        {QStringLiteral("/personal/coupons"),
+         {QStringLiteral("CouponsPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              if (auto *coupons = CouponsController::create(r))
+                  r.put(coupons, uid);
+          }}},
         {QStringLiteral("/settings"), {QStringLiteral("SettingsPage"),
                                        [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
                                            r.ensure<SettingsController>([&r] { return SettingsController::create(r); });
