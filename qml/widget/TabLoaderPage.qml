@@ -19,8 +19,12 @@ RoutePage {
     readonly property alias loaderView: loaderView
 
     function _load(force) {
+        show(load.call(page, force))
+    }
+    // Shows a load, also one its controller started by itself.
+    function show(operation) {
         loading = true
-        current = load.call(page, force)
+        current = operation
         if (!current || current.finished)
             loading = false
     }

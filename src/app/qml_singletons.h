@@ -9,6 +9,7 @@
 #include "app/theme.h"
 #include "app/url_opener.h"
 #include "util/currency.h"
+#include "util/text_limit.h"
 
 #include <QQmlEngine>
 
@@ -108,5 +109,14 @@ struct CurrencySingleton
     Q_GADGET
     QML_FOREIGN(Currency)
     QML_NAMED_ELEMENT(Currency)
+    QML_SINGLETON
+};
+
+// Stateless: every engine makes its own.
+struct TextLimitSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(TextLimit)
+    QML_NAMED_ELEMENT(TextLimit)
     QML_SINGLETON
 };

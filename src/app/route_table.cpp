@@ -4,13 +4,20 @@
 #include "app/service_registry.h"
 #include "controllers/connect_controller.h"
 #include "controllers/controller_context.h"
+#include "controllers/coupons_controller.h"
 #include "controllers/home_controller.h"
+#include "controllers/inviter_code_controller.h"
 #include "controllers/login_controller.h"
 #include "controllers/main_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/proxy_app_controller.h"
+#include "controllers/redeem_controller.h"
 #include "controllers/settings_controller.h"
+#include "controllers/share_controller.h"
+#include "controllers/smart_url_routes.h"
 #include "controllers/socks_port_controller.h"
+#include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 #include "controllers/welcome_controller.h"
 #include "rpc/kivo_dio.h"
@@ -35,6 +42,20 @@ RouteDef::Bind withContext(ContextBind bind)
 QVariantMap pageController(QObject *controller)
 {
     return {{QStringLiteral("controller"), QVariant::fromValue(controller)}};
+}
+
+// A route whose one controller is made by make(registry, routeUid) and bound to the route.
+template <class Make> RouteDef::Bind bindOne(Make make)
+{
+    return [make](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+        return pageController(r.put(make(r, uid), uid));
+    };
+}
+
+// One screen serves both routes; which one it is tells whether it came from the welcome flow.
+RouteDef::Bind bindInviterCode(const QString &route)
+{
+    return bindOne([route](ServiceRegistry &r, int) { return InviterCodeController::create(r, route); });
 }
 
 // A node picked on a nodes screen becomes current through the connect screen's controller of the
@@ -140,6 +161,14 @@ const QHash<QString, RouteDef> &routes()
               return pageController(r.put(new NodesController(c, nodesThroughConnect(r)), uid));
           })}},
         {QStringLiteral("/plans"), {QStringLiteral("PlansPage"), withContext(bindPlans)}},
+        {QStringLiteral("/personal/redeem"),
+         {QStringLiteral("RedeemPage"), bindOne([](ServiceRegistry &r, int) { return RedeemController::create(r); })}},
+        {QStringLiteral("/welcome/inviter_code"),
+         {QStringLiteral("InviterCodePage"), bindInviterCode(QStringLiteral("/welcome/inviter_code"))}},
+        {QStringLiteral("/personal/inviter_code"),
+         {QStringLiteral("InviterCodePage"), bindInviterCode(QStringLiteral("/personal/inviter_code"))}},
+        {QStringLiteral("/share"),
+         {QStringLiteral("SharePage"), bindOne([](ServiceRegistry &r, int) { return ShareController::create(r); })}},
         // The coupon choice of the purchase sheet below it, and the payment of a new order.
         {QStringLiteral("/plans/coupons"),
          {QStringLiteral("SelectCouponPage"),
@@ -148,6 +177,9 @@ const QHash<QString, RouteDef> &routes()
           }),
           true}},
         {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        // Its own instance, gone with the route: the plans screen above it keeps a separate one.
+        {QStringLiteral("/personal/coupons"),
+         {QStringLiteral("CouponsPage"), bindOne([](ServiceRegistry &r, int) { return CouponsController::create(r); })}},
         {QStringLiteral("/settings"),
          {QStringLiteral("SettingsPage"), withContext([](ServiceRegistry &r, const ControllerContext &c, int, const QVariantMap &) {
               return bindSettings(r, c);
@@ -157,6 +189,15 @@ const QHash<QString, RouteDef> &routes()
           withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
               return pageController(r.put(SocksPortController::create(c, r.find<SettingsController>(), uid), uid));
           })}},
+        {QStringLiteral("/settings/smart_url"), SmartUrlRoutes::list()},
+        {QStringLiteral("/settings/smart_url/edit"), SmartUrlRoutes::edit()},
+        {QStringLiteral("/settings/smart_url/edit/strategy"), SmartUrlRoutes::strategy()},
+        {QStringLiteral("/settings/proxy_app"),
+         {QStringLiteral("ProxyAppPage"), bindOne([](ServiceRegistry &r, int uid) { return ProxyAppController::create(r, uid); })}},
+        {QStringLiteral("/support/tickets"), TicketRoutes::list()},
+        {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
+        {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},
+        {QStringLiteral("/support/tickets/detail/response"), TicketRoutes::response()},
     };
     return table;
 }

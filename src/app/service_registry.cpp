@@ -26,6 +26,17 @@ QObject *ServiceRegistry::find(const QByteArray &className, int routeUid) const
     return i < 0 ? nullptr : m_entries[i].object;
 }
 
+QObject *ServiceRegistry::find(const QByteArray &className) const
+{
+    if (QObject *permanent = find(className, kPermanent))
+        return permanent;
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
+        if (it->type == className)
+            return it->object;
+    }
+    return nullptr;
+}
+
 void ServiceRegistry::insert(const QByteArray &type, QObject *obj, int routeUid)
 {
     if (!obj) // a factory that could not build its object (a service it needs is missing)

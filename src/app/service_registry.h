@@ -8,7 +8,7 @@
 
 // The process-wide registry, looked up by type. Permanent entries are one per type; entries
 // bound to a route instance (by its uid) are one per type and route instance, so that two
-// screens of one kind on the stack each keep their own.
+// screens of one kind on the stack each keep their own (each page is handed its own).
 class ServiceRegistry : public QObject
 {
     Q_OBJECT
@@ -33,15 +33,20 @@ public:
         return put<T>(make(), routeUid);
     }
 
-    template <class T> T *find(int routeUid = kPermanent) const
+    // The instance of T under that binding.
+    template <class T> T *find(int routeUid) const
     {
         return qobject_cast<T *>(find(T::staticMetaObject.className(), routeUid));
     }
-    // The registered permanent instances of all of Ts; none when any of them is missing.
+    // The permanent instance of T, else the one bound most recently (the topmost screen of that
+    // kind: screens above it have taken theirs with them).
+    template <class T> T *find() const { return qobject_cast<T *>(find(T::staticMetaObject.className())); }
+    // The instances of all of Ts (as find<T>()); none when any of them is missing.
     template <class... Ts> std::optional<std::tuple<Ts &...>> findAll() const { return all(find<Ts>()...); }
     template <class T> bool remove(int routeUid = kPermanent) { return remove(T::staticMetaObject.className(), routeUid); }
 
-    QObject *find(const QByteArray &className, int routeUid = kPermanent) const;
+    QObject *find(const QByteArray &className, int routeUid) const;
+    QObject *find(const QByteArray &className) const;
     bool remove(const QByteArray &className, int routeUid = kPermanent);
 
     // Deletes the entries bound to the given route instance.

@@ -73,6 +73,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(router().currentRoute(), QStringLiteral("/welcome"), 5000);
         QTRY_VERIFY(ui().item(QStringLiteral("registerButton")));
         ui().tap(ui().item(QStringLiteral("registerButton")));
+        // A new device account is asked for an inviter code first: "跳過".
+        QTRY_COMPARE_WITH_TIMEOUT(router().currentRoute(), QStringLiteral("/welcome/inviter_code"), 8000);
+        QTRY_VERIFY(ui().item(QStringLiteral("inviterCodePage")));
+        WindowDriver::waitForTransition(ui().item(QStringLiteral("inviterCodePage")));
+        ui().tap(ui().item(QStringLiteral("secondaryButton")));
         QTRY_COMPARE_WITH_TIMEOUT(router().currentRoute(), QStringLiteral("/home"), 8000);
         m_session.waitForHomeLoad();
         QPointer<ConnectController> first = m_session.registry().find<ConnectController>();

@@ -163,9 +163,11 @@ SocksPortController *StandInScreens::socksPortScreen(const QVariantMap &options)
     return port;
 }
 
-QVariantMap StandInScreens::connectScreen(int state)
+QVariantMap StandInScreens::connectScreen(const QVariantMap &options)
 {
-    ControllerFixture &f = newFixture();
+    const int state = options.value(QStringLiteral("state")).toInt();
+    const bool wintun = options.value(QStringLiteral("wintun")).toBool();
+    ControllerFixture &f = newFixture(wintun);
     // 23 days and an hour left of a plan just under 30 days long: the ring stands at 0.23.
     const qint64 left = 23 * kDay + 3600;
     UserPlan plan;
@@ -183,6 +185,9 @@ QVariantMap StandInScreens::connectScreen(int state)
     f.answer("/api/v2/nodes/acquire", QJsonObject{{"uri", "ss://stand-in"}});
     f.answer("/api/v1/system/config", QJsonObject{{"websiteEnabled", true}});
     f.settings->setInt(SettingKeys::proxyMode, 1); // smart
+    f.settings->setInt(SettingKeys::wintunMode, wintun ? 1 : 0);
+    // The VPN service reads the stored transparent mode when it is made.
+    f.vpn = std::make_unique<VpnService>(*f.settings, heldModes(wintun), f.nodes.get());
     f.nodes->setCurrent(Node{.id = 2, .type = 2, .name = QStringLiteral("香港 02 · IPLC 高速專線"),
                              .group = QStringLiteral("香港"), .region = QStringLiteral("HK"), .nodeId = 2});
 
@@ -191,7 +196,7 @@ QVariantMap StandInScreens::connectScreen(int state)
     auto *home = f.registry.put(new HomeController(context, HomeController::Options()));
     auto *navigator = f.registry.put(new WebsiteNavigator(context, connect, WebsiteNavigator::Hooks()));
 
-    auto *mode = static_cast<HeldMode *>(f.vpn->httpProxy());
+    auto *mode = static_cast<HeldMode *>(wintun ? f.vpn->wintunProxy() : f.vpn->httpProxy());
     mode->holdConnect = state == 1;
     mode->holdDisconnect = state == 3;
     if (state == 1) {

@@ -19,9 +19,9 @@ public:
 
     // The connect screen's controllers ("controller", "home", "navigator") with a PRO plan
     // (65 GB and 23 days left), a high-speed node in use, smart mode, websites enabled by the
-    // back end, and the button in state (0 disconnected, 1 connecting, 2 connected,
-    // 3 disconnecting).
-    QVariantMap connectScreen(int state);
+    // back end, and the button in options' state (0 disconnected, 1 connecting, 2 connected,
+    // 3 disconnecting); wintun: the transparent mode on.
+    QVariantMap connectScreen(const QVariantMap &options);
     // A nodes screen's controller whose list (groups as the back end writes them) arrives
     // answerDelayMs after it asks; current is the node in use, as the back end writes a node,
     // with its "group" (empty: none).

@@ -1,14 +1,18 @@
 #include "test_ops.h"
 
+#include "coupons_stage.h"
 #include "stand_in_screens.h"
 
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
+#include "controllers/coupons_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/plans_controller.h"
 #include "rpc/jrpc_error.h"
 #include "util/network_error.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QQmlEngine>
 #include <stdexcept>
 
@@ -27,9 +31,9 @@ TestOps::TestOps(QObject *parent) : QObject(parent), m_screens(std::make_unique<
 
 TestOps::~TestOps() = default;
 
-QVariantMap TestOps::connectScreen(int state)
+QVariantMap TestOps::connectScreen(const QJSValue &options)
 {
-    return m_screens->connectScreen(state);
+    return m_screens->connectScreen(options.toVariant().toMap());
 }
 
 NodesController *TestOps::nodesScreen(const QJSValue &groups, const QJSValue &current, int answerDelayMs)
@@ -98,6 +102,21 @@ BannerFeed *TestOps::bannerFeed(QObject *owner, int intervalMs)
     return feed;
 }
 
+void TestOps::compose(QObject *input, const QString &preedit, const QString &commit)
+{
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isEmpty())
+        event.setCommitString(commit);
+    QCoreApplication::sendEvent(input, &event);
+}
+
+QObject *TestOps::couponsController(QObject *owner, const QVariantList &coupons)
+{
+    auto *stage = new CouponsStage(coupons, owner);
+    QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
+    return stage->controller();
+}
+
 QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
 {
     if (!m_ui)
@@ -105,4 +124,13 @@ QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
     auto *stage = new PlansStage(*m_ui, fixture, owner);
     QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
     return stage->controller();
+}
+
+QObject *TestOps::rewardsStage(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the reward controllers' dialogs in");
+    auto *stage = new RewardsStage({m_ui->router, m_ui->alerts, m_ui->messenger}, fixture, owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
 }

@@ -6,6 +6,7 @@
 #include "controllers/socks_port_controller.h"
 
 #include "plans_stage.h"
+#include "rewards_stage.h"
 
 #include <QJSValue>
 #include <QObject>
@@ -40,10 +41,12 @@ public:
     Q_INVOKABLE PendingValue *empty();
     // kind: "network", "expired", "service" or "other"
     Q_INVOKABLE PendingValue *failed(const QString &kind);
+    // What an input method does to the focused text input: shows preedit, or commits commit.
+    Q_INVOKABLE void compose(QObject *input, const QString &preedit, const QString &commit);
     // A banner feed over `banners`, refreshed every intervalMs, living as long as owner.
     Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
     // Real screen controllers over stand-in services (see StandInScreens).
-    Q_INVOKABLE QVariantMap connectScreen(int state);
+    Q_INVOKABLE QVariantMap connectScreen(const QJSValue &options);
     // Script arrays and objects arrive as they are: converted here, all levels deep.
     Q_INVOKABLE NodesController *nodesScreen(const QJSValue &groups, const QJSValue &current, int answerDelayMs);
     Q_INVOKABLE QVariantMap settingsScreen(const QJSValue &options);
@@ -52,6 +55,11 @@ public:
     void release();
     // A plans controller over a scripted server (see PlansStage), living as long as owner.
     Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
+    // A coupons controller whose list is `coupons` (see CouponsStage), living as long as owner.
+    Q_INVOKABLE QObject *couponsController(QObject *owner, const QVariantList &coupons);
+    // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
+    // living as long as owner.
+    Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);
     // Where the controllers made here show dialogs, routes and notices.
     void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 

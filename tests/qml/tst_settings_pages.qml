@@ -43,9 +43,10 @@ Item {
 
         function test_rowsShown() {
             const page = openSettings()
-            for (const name of ["smartRow", "globalRow", "wintunRow", "socksPortRow", "allowLanRow", "darkThemeRow"])
+            for (const name of ["smartRow", "globalRow", "wintunRow", "socksPortRow", "allowLanRow", "smartRulesRow",
+                                "darkThemeRow"])
                 verify(row(page, name).visible, name)
-            for (const name of ["smartRulesRow", "proxyAppRow", "connectionNoticeRow", "websiteNavRow"])
+            for (const name of ["proxyAppRow", "connectionNoticeRow", "websiteNavRow"])
                 verify(!row(page, name).visible, name)
             compare(findChild(row(page, "smartRow"), "tileTitle").font.pixelSize, 16)
             compare(findChild(row(page, "smartRow"), "tileSubtitle").font.pixelSize, 12)
@@ -134,17 +135,17 @@ Item {
             const page = openPort()
             verify(!findChild(page, "portInput"))
             mouseClick(findChild(page, "customTile"))
-            verify(!page.controller.automatic)
+            tryVerify(() => !page.controller.automatic)
+            tryVerify(() => findChild(page, "portInput"))
             const input = findChild(page, "portInput")
-            verify(input)
             compare(input.field.maximumLength, 5)
             compare(input.hint, "端口範圍：1024～65535")
             input.field.forceActiveFocus()
             for (const key of [Qt.Key_1, Qt.Key_0, Qt.Key_8, Qt.Key_0, Qt.Key_0, Qt.Key_0])
                 keyClick(key)
-            compare(page.controller.portText, "10800")
+            tryCompare(page.controller, "portText", "10800")
             mouseClick(findChild(page, "automaticTile"))
-            verify(page.controller.automatic)
+            tryVerify(() => page.controller.automatic)
             tryVerify(() => !findChild(page, "portInput"))
         }
 

@@ -15,15 +15,16 @@ ListView {
     clip: true
     model: coupons
     boundsBehavior: Flickable.StopAtBounds
-    // The card belongs to the coupons screen; rows stay empty until it is there.
+    // A usable card without margins or trailing control, 8 apart.
     // qmllint disable unqualified
-    delegate: Loader {
+    delegate: Item {
+        required property var modelData
         width: ListView.view.width
         height: list.cardHeight
-        source: Qt.resolvedUrl("CouponCard.qml")
-        onLoaded: {
-            item.coupon = modelData
-            item.active = true
+        CouponCard {
+            width: parent.width
+            coupon: parent.modelData
+            active: true
         }
     }
     // qmllint enable unqualified
