@@ -43,7 +43,7 @@ ColumnLayout {
         Layout.leftMargin: pad
         Layout.rightMargin: pad
         Layout.bottomMargin: root.contentPadding >= 0 ? pad : 8
-        implicitHeight: bodyLoader.item ? (bodyLoader.item as Item).implicitHeight : bodyText.implicitHeight
+        implicitHeight: bodyLoader.item ? bodyLoader.implicitHeight : bodyText.implicitHeight
 
         Label {
             id: bodyText

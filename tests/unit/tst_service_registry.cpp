@@ -126,6 +126,22 @@ private slots:
         QVERIFY(second.isNull());
     }
 
+    // Looked up by type alone: the permanent instance, else the newest route-bound one (the
+    // topmost screen of that kind), and none once their routes have gone.
+    void lookupByTypeAloneFindsTheTopmostScreen()
+    {
+        auto *lower = registry.put(new ServiceB, 7);
+        auto *upper = registry.put(new ServiceB, 8);
+        QCOMPARE(registry.find<ServiceB>(), upper);
+        registry.removeRouteBound(8);
+        QCOMPARE(registry.find<ServiceB>(), lower);
+        auto *permanent = registry.put(new ServiceB);
+        QCOMPARE(registry.find<ServiceB>(), permanent);
+        registry.remove<ServiceB>();
+        registry.removeRouteBound(7);
+        QCOMPARE(registry.find<ServiceB>(), nullptr);
+    }
+
     // A script engine that is handed a registered object (and then forgets it) never collects
     // it: only the registry deletes what it holds.
     void scriptEnginesNeverCollectRegisteredObjects()

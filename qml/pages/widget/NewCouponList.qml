@@ -6,7 +6,7 @@ ListView {
     property var coupons: []
     readonly property int cardHeight: 92
     // Every card up to three; from four on, two and a half cards and the rest scrolls.
-    readonly property real listHeight: coupons.length > 3 ? cardHeight * 2.5 : cardHeight * coupons.length
+    readonly property real listHeight: count > 3 ? cardHeight * 2.5 : cardHeight * count
 
     implicitWidth: 450
     implicitHeight: listHeight
