@@ -49,8 +49,12 @@ void bindHomeControllers(ServiceRegistry &registry)
     if (!found)
         return;
     auto &[settings, appInfo, session, users, nodes, vpn, api, alerts] = *found;
-    registry.ensure<MainController>([&] { return new MainController(vpn, alerts, [] { QCoreApplication::exit(0); }); });
-    registry.ensure<HomeController>([&] {
+    // Named captures: clang 14 cannot capture structured bindings themselves.
+    registry.ensure<MainController>([&vpn = vpn, &alerts = alerts] {
+        return new MainController(vpn, alerts, [] { QCoreApplication::exit(0); });
+    });
+    registry.ensure<HomeController>([&settings = settings, &appInfo = appInfo, &session = session, &users = users,
+                                     &nodes = nodes, &vpn = vpn, &api = api, &alerts = alerts] {
         return new HomeController({controllerRpc(appInfo, session), settings, users, nodes, vpn, api, alerts,
                                    api.router(), KivoDio::instance(), VersionCheck::make()});
     });
