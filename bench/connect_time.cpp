@@ -177,7 +177,7 @@ int main(int argc, char *argv[])
     std::printf("system-proxy connect, %d runs, medians in ms\n", runs);
     std::printf("  connect -> connected        %8.1f\n", median(figures.connect));
     std::printf("    waiting on helpers        %8.1f\n", median(figures.helpers));
-    std::printf("      of it sysproxy (2 runs) %8.1f\n", median(figures.sysproxy));
+    std::printf("      of it sysproxy (3 runs) %8.1f\n", median(figures.sysproxy));
     std::printf("    own part                  %8.1f   (target < 100)\n", median(figures.own));
     std::printf("  connect -> SOCKS listening  %8.1f\n", median(figures.usable));
     std::printf("  kv-ss-local alone listening %8.1f   (the limit)\n", median(figures.alone));

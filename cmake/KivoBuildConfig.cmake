@@ -16,6 +16,12 @@ foreach(group OVERSEAS CHINA)
   string(REPLACE " " "\", \"" KIVO_DOH_${group}_LIST "${KIVO_DOH_${group}_URLS}")
   set(KIVO_DOH_${group}_LIST "\"${KIVO_DOH_${group}_LIST}\"")
 endforeach()
+# Optional: the PEM of a CA that the DoH client trusts besides the system's roots.
+set(KIVO_DOH_EXTRA_CA_PEM "")
+if(KIVO_DOH_EXTRA_CA_FILE)
+  file(READ "${KIVO_DOH_EXTRA_CA_FILE}" KIVO_DOH_EXTRA_CA_PEM)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KIVO_DOH_EXTRA_CA_FILE}")
+endif()
 configure_file(${CMAKE_SOURCE_DIR}/src/util/build_config.h.in ${CMAKE_BINARY_DIR}/generated/build_config.h @ONLY)
 # The distribution channel ships as the asset assets/meta.json.
 configure_file(${CMAKE_SOURCE_DIR}/src/util/meta.json.in ${CMAKE_BINARY_DIR}/generated/assets/meta.json @ONLY)

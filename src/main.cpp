@@ -4,7 +4,9 @@
 #include "platform/termination_signals.h"
 #include "platform/url_launcher.h"
 #include "rpc/kivo_dio.h"
+#include "services/setting_service.h"
 #include "services/vpn_service.h"
+#include "util/detached.h"
 #include "util/logger.h"
 
 #include <QGuiApplication>
@@ -20,7 +22,9 @@ int main(int argc, char *argv[])
 
     ServiceRegistry &registry = ServiceRegistry::instance();
     initServices(registry);
-    QCoro::waitFor(KivoDio::init());
+    // A transport that could not start still leaves a client that reports network errors.
+    if (const std::exception_ptr failure = runToCompletion(KivoDio::init(*registry.find<SettingService>())))
+        logFailure("transport start-up", failure);
 
     QQmlApplicationEngine engine;
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
@@ -29,8 +33,10 @@ int main(int argc, char *argv[])
     quitOnTerminationSignals();
     const int code = QGuiApplication::exec();
     // A connection left up would leave the system proxy pointing at a port nobody serves.
-    if (auto *vpn = registry.find<VpnService>(); vpn && !vpn->isStopped())
-        QCoro::waitFor(vpn->disconnect());
+    if (auto *vpn = registry.find<VpnService>(); vpn && !vpn->isStopped()) {
+        if (const std::exception_ptr failure = runToCompletion(vpn->disconnect()))
+            logFailure("disconnect at exit", failure);
+    }
     registry.clear();
     return code;
 }

@@ -3,9 +3,12 @@
 # Every API client talks TLS + HTTP/2, so the base URLs name the back end's TLS port.
 set(KIVO_API_BASE_URLS "https://127.0.0.1:18443 https://127.0.0.2:18443 https://localhost:18443")
 set(KIVO_SECURE_URI "http://secure.kivo.test/62685ae7ee20e19aabb16e5dffe2c6739a630461")
-# DNS-over-HTTPS resolvers (JSON flavour): four overseas, then two mainland ones.
-set(KIVO_DOH_OVERSEAS_URLS "https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query https://127.0.0.1:18443/dns-query")
-set(KIVO_DOH_CHINA_URLS "https://127.0.0.1:18443/resolve https://127.0.0.1:18443/resolve")
+# DNS-over-HTTPS resolvers (JSON flavour): four overseas, then two mainland ones. They are the
+# back end's DoH port, whose certificate the test CA signed.
+set(KIVO_DOH_OVERSEAS_URLS "https://127.0.0.1:18453/dns-query https://127.0.0.1:18453/dns-query https://127.0.0.1:18453/dns-query https://127.0.0.1:18453/dns-query")
+set(KIVO_DOH_CHINA_URLS "https://127.0.0.1:18453/resolve https://127.0.0.1:18453/resolve")
+# A CA the DoH client trusts besides the system's roots; a release profile leaves it empty.
+set(KIVO_DOH_EXTRA_CA_FILE "${CMAKE_SOURCE_DIR}/testing/certs/test_ca.crt")
 set(KIVO_SETTINGS_AES_KEY "kivo-dev-settings-key-0123456789")
 set(KIVO_CACHE_AES_KEY "kivo-dev-cache-key-0123456789abc")
 set(KIVO_CHANNEL "1")

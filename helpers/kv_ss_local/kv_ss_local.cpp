@@ -7,7 +7,8 @@
 // The password is blanked from this program's own process listing at once and never appears
 // on ss-local's command line: ss-local reads it from a private (0600)
 // temporary configuration file that is removed as soon as ss-local listens, and in any case
-// on exit. ss-local ends with this program, even when this program is killed outright.
+// on exit. ss-local ends with this program, even when this program is killed outright; a file
+// left by a run killed outright is removed by the client when it next ends its helpers.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -162,7 +163,9 @@ int main(int argc, char *argv[])
 
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string dir = runtime && *runtime && access(runtime, W_OK) == 0 ? runtime : "/tmp";
-    std::string pattern = dir + "/kv-ss-local-XXXXXX";
+    // The name carries this program's process id, so that the client can tell the file of a
+    // run killed outright (which had no chance to remove it) from that of a running one.
+    std::string pattern = dir + "/kv-ss-local-" + std::to_string(getpid()) + "-XXXXXX";
     umask(077);
     const int fd = mkstemp(pattern.data()); // created 0600
     if (fd < 0)

@@ -8,7 +8,7 @@
 #include "services/session_service.h"
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 
 #include <QPointer>
 

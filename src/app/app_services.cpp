@@ -3,13 +3,16 @@
 #include "app/notice_messenger.h"
 #include "app/service_registry.h"
 #include "app/service_rpc.h"
+#include "platform/device_info.h"
 #include "platform/platform.h"
 #include "proxy/http_proxy.h"
+#include "proxy/stray_helpers.h"
 #include "proxy/system_proxy_recovery.h"
 #include "services/node_service.h"
 #include "services/ping_service.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/detached.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
@@ -58,12 +61,21 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     qCInfo(lcApp) << "starting services ...";
     auto *settings = registry.put(SettingService::init(settingsDir));
     auto *session = registry.put(SessionService::init(*settings));
-    auto *appInfo = registry.put(new AppInfo(*settings));
+    auto *appInfo = registry.put(new AppInfo(*settings, &readDeviceInfo));
     const KivoRpcContext &rpc = (new ServiceRpc(*appInfo, *session))->context();
     auto *users = registry.put(UserService::init(*settings, rpc));
     auto *nodes = registry.put(NodeService::init(*settings, *users, rpc));
+    // The engine may outlive the store at exit.
+    const QPointer<SettingService> store(settings);
+    const UserSystemProxyStore userProxyStore{
+        .read = [store] { return store ? store->getString(SettingKeys::sysproxySaved) : std::nullopt; },
+        .write = [store](const std::optional<QString> &value) {
+            if (store)
+                store->setString(SettingKeys::sysproxySaved, value);
+        },
+    };
     VpnService::Modes modes;
-    modes.makeHttpProxy = [settings, settingsDir](Proxy::StateCallback onState, VpnService &service) {
+    modes.makeHttpProxy = [settings, settingsDir, userProxyStore](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<HttpProxy>(
             std::move(onState), windowMessenger(),
             HttpProxy::Environment{
@@ -71,12 +83,17 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .configuredSocksPort = [settings] { return int(settings->getInt(SettingKeys::socksPort).value_or(0)); },
                 .renewLink = [&service] { service.reconnect(true); },
                 .rulesDirectory = settingsDir,
+                .userProxyStore = userProxyStore,
             });
     };
     const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nodes));
     registry.put(new PingService());
-    // Not awaited: a client that died connected left the system proxy on a dead local port.
-    resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), [vpn] { return !vpn || !vpn->isStopped(); });
+    // Not awaited: a client that died connected left the system proxy on a dead local port,
+    // and perhaps its helpers running.
+    const auto connectionUp = [vpn] { return !vpn || !vpn->isStopped(); };
+    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), userProxyStore, connectionUp),
+             "system proxy repair");
+    detached(endStrayHelpers(hostPlatform().tools(), connectionUp), "stray helpers");
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";

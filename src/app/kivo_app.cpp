@@ -18,10 +18,10 @@
 #include "app/theme.h"
 #include "platform/url_launcher.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
-#include "util/url.h"
+#include "app/url_opener.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

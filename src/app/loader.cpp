@@ -1,7 +1,7 @@
 #include "app/loader.h"
 
 #include "app/pending_value.h"
-#include "util/failure.h"
+#include "app/failure.h"
 #include "util/messenger.h"
 
 #include <QCoreApplication>

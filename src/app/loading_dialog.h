@@ -1,5 +1,5 @@
 #pragma once
-#include "util/failure.h"
+#include "app/failure.h"
 #include "util/messenger.h"
 
 #include <QObject>

@@ -18,6 +18,14 @@ void NoticeMessenger::showWithUrl()
     emit noticeRequested(kNetworkErrorText, kDiagnoseLabel, kDiagnoseRoute, kNetworkDisplayMs);
 }
 
+void NoticeMessenger::showWithAction(const QString &text, const QString &actionLabel, const QString &route)
+{
+    if (!hasLayer())
+        return;
+    const bool there = m_router.currentRoute() == route;
+    emit noticeRequested(text, there ? QString() : actionLabel, there ? QString() : route, kNetworkDisplayMs);
+}
+
 void NoticeMessenger::runAction(const QString &route)
 {
     if (!route.isEmpty())

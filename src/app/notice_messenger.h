@@ -20,6 +20,8 @@ public:
 
     Q_INVOKABLE void show(const QString &text) override;
     Q_INVOKABLE void showWithUrl() override;
+    // Shown as long as the network notice; on the action's own screen without the action.
+    void showWithAction(const QString &text, const QString &actionLabel, const QString &route) override;
     Q_INVOKABLE void showServiceError() { Messenger::showServiceError(); }
 
     // The notice layer of the window registers itself while it exists.

@@ -1,11 +1,12 @@
 #include "app/ping_text_state.h"
 
+#include "app/service_registry.h"
 #include "services/ping_service.h"
 
 #include <QCoroTask>
 
 PingTextState::PingTextState(PingService *service, QObject *parent)
-    : QObject(parent), m_service(service ? service : PingService::instance())
+    : QObject(parent), m_service(service ? service : ServiceRegistry::instance().find<PingService>())
 {
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(kRefreshMs);

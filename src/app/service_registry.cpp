@@ -1,6 +1,6 @@
 #include "app/service_registry.h"
 
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 #include "util/logger.h"
 
 ServiceRegistry &ServiceRegistry::instance()

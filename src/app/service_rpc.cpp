@@ -1,6 +1,6 @@
 #include "app/service_rpc.h"
 
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "rpc/kivo_dio.h"
 #include "services/session_service.h"
 #include "util/app_info.h"

@@ -15,7 +15,7 @@
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/app_info.h"
 
 #include <QCoreApplication>

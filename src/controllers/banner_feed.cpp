@@ -1,6 +1,6 @@
 #include "controllers/banner_feed.h"
 
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 #include "util/logger.h"
 

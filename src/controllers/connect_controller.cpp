@@ -12,14 +12,14 @@
 #include "rpc/system_proxy.h"
 #include "services/node_service.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/app_info.h"
 #include "util/logger.h"
-#include "util/node.h"
+#include "app/node_permission.h"
 
 #include <QPointer>
 #include <QQmlEngine>
@@ -32,6 +32,9 @@ ConnectController::ConnectController(Deps deps, QObject *parent) : QObject(paren
 {
     m_notificationEnabled = m_deps.settings.getBool(SettingKeys::connNotification).value_or(true);
     connect(&m_deps.vpn, &VpnService::stateChanged, this, &ConnectController::stateChanged);
+    connect(&m_deps.vpn, &VpnService::nodeUnresponsive, this, [this] {
+        m_deps.messenger.showWithAction(kNodeUnresponsiveText, kSwitchNodeLabel, kNodesRoute);
+    });
     connect(&m_deps.nodes, &NodeService::currentChanged, this, &ConnectController::nodeChanged);
     connect(&m_deps.users, &UserService::plansChanged, this, &ConnectController::planChanged);
     connect(&m_deps.settings, &SettingService::changed, this, [this](const QString &key) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 // Complete, so that QML sees the banner feed it is handed as an object.
 #include "controllers/banner_feed.h"
 #include "models/node.h"
@@ -55,6 +55,10 @@ public:
     static inline const QString kForbiddenText = QStringLiteral("無法連線，請檢查套餐權益");
     static inline const QString kUnavailableText = QStringLiteral("線路不可用，請切換至其他線路");
     static inline const QString kNoLinkText = QStringLiteral("無法連線，請稍候再試");
+    // While connected, requests through the node keep getting no answer.
+    static inline const QString kNodeUnresponsiveText = QStringLiteral("目前線路沒有回應");
+    static inline const QString kSwitchNodeLabel = QStringLiteral("切換線路");
+    static inline const QString kNodesRoute = QStringLiteral("/nodes");
 
     struct Deps
     {

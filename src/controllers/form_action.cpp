@@ -1,8 +1,8 @@
 #include "controllers/form_action.h"
 
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "rpc/jrpc_error.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/logger.h"
 #include "util/messenger.h"
 

@@ -1,37 +1,27 @@
 #include "controllers/home_controller.h"
 
+#include "controllers/new_coupons_notice.h"
 #include "app/app_alert_dialog.h"
 #include "app/router.h"
-#include "dududur/network_error.h"
+#include "util/detached.h"
+#include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 #include "rpc/kivo_dio.h"
 #include "rpc/plan_proxy.h"
 #include "rpc/system_proxy.h"
 #include "rpc/user_proxy.h"
 #include "services/node_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/logger.h"
-#include "util/node.h"
+#include "app/node_permission.h"
 #include "util/url.h"
 
 #include <QCoroTimer>
 #include <QGuiApplication>
-
-namespace {
-// Fire and forget: nobody awaits these, so their failures end here.
-QCoro::Task<void> detached(QCoro::Task<void> task, const char *what)
-{
-    try {
-        co_await std::move(task);
-    } catch (const std::exception &e) {
-        qCInfo(lcApp) << what << "failed:" << e.what();
-    }
-}
-} // namespace
 
 HomeController::HomeController(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
@@ -189,7 +179,7 @@ QCoro::Task<void> HomeController::_load()
         if (!self)
             co_return;
     }
-    detached(users.checkCoupons(m_deps.alerts, m_deps.router), "coupon check");
+    detached(NewCouponsNotice::show(users, m_deps.alerts, m_deps.router), "coupon check");
 
     auto compareTask = [](QPointer<HomeController> owner, const KivoRpcContext &context) -> QCoro::Task<void> {
         auto request = PlanProxy(context).compare();

@@ -10,9 +10,9 @@
 #include "services/node_service.h"
 #include "services/session_service.h"
 #include "services/user_service.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/app_info.h"
-#include "util/node.h"
+#include "app/node_permission.h"
 
 #include <QPointer>
 

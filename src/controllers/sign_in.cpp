@@ -2,7 +2,7 @@
 
 #include "app/router.h"
 #include "rpc/user_proxy.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/app_info.h"
 
 namespace SignIn {

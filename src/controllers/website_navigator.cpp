@@ -6,12 +6,12 @@
 #include "controllers/connect_controller.h"
 #include "controllers/nodes_controller.h"
 #include "services/node_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
-#include "util/node.h"
+#include "app/api.h"
+#include "app/node_permission.h"
 
 #include <QCoroTimer>
 #include <QPointer>

@@ -6,7 +6,8 @@
 #include "rpc/user_proxy.h"
 #include "services/session_service.h"
 #include "services/user_service.h"
-#include "util/api.h"
+#include "app/api.h"
+#include "util/detached.h"
 #include "util/logger.h"
 #include "util/messenger.h"
 
@@ -39,14 +40,8 @@ void WelcomeController::openLogin()
 
 void WelcomeController::registerDevice()
 {
-    [](QCoro::Task<void> task) -> QCoro::Task<void> {
-        try {
-            co_await std::move(task);
-        } catch (const std::exception &e) {
-            // The session is stored already; the user stays on the welcome screen.
-            qCInfo(lcApp) << "device account: user information failed:" << e.what();
-        }
-    }(_register());
+    // On a failure the session is stored already; the user stays on the welcome screen.
+    detached(_register(), "device account");
 }
 
 QCoro::Task<void> WelcomeController::_register()

@@ -7,6 +7,8 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrlQuery>
 #include <stdexcept>
 
@@ -15,6 +17,18 @@ Q_LOGGING_CATEGORY(lcDoh, "doh")
 namespace {
 constexpr int kTimeoutMs = 5000;
 const auto kType = DohRequestType::A;
+
+// Normal verification, with the build's extra CA (the development profile's test CA) trusted
+// beside the system's roots.
+void trustBuildCa(QNetworkRequest &request)
+{
+    const QByteArray pem(BuildConfig::dohExtraCaPem);
+    if (pem.isEmpty())
+        return;
+    QSslConfiguration tls = request.sslConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromData(pem, QSsl::Pem));
+    request.setSslConfiguration(tls);
+}
 } // namespace
 
 QList<QUrl> DoH::buildProviders(bool overseas, bool china)
@@ -107,6 +121,7 @@ QCoro::Task<QList<DoHAnswer>> DoH::queryProvider(QUrl provider, QString name)
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/dns-json");
     request.setTransferTimeout(kTimeoutMs);
+    trustBuildCa(request);
     // The coroutine resumes inside the reply's finished signal: delete it only after that.
     const auto later = [](QNetworkReply *r) { r->deleteLater(); };
     std::unique_ptr<QNetworkReply, decltype(later)> reply(co_await m_network->get(request), later);

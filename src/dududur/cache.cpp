@@ -1,9 +1,7 @@
 #include "dududur/cache.h"
 
-#include "app/service_registry.h"
 #include "build_config.h"
-#include "services/setting_keys.h"
-#include "services/setting_service.h"
+#include "util/setting_keys.h"
 
 namespace {
 QString storedKey(const QString &name)
@@ -20,23 +18,14 @@ Cache &Cache::instance()
     return cache;
 }
 
-QCoro::Task<void> Cache::init(SettingService *store)
+QCoro::Task<void> Cache::init(StringStore &store)
 {
-    if (store)
-        m_store = store;
-    ensureOpen();
+    m_store = &store;
     co_return;
-}
-
-void Cache::ensureOpen()
-{
-    if (!m_store)
-        m_store = ServiceRegistry::instance().find<SettingService>();
 }
 
 QCoro::Task<void> Cache::set(const QString &name, const QString &value)
 {
-    ensureOpen();
     if (!m_store)
         co_return;
     if (const auto encrypted = m_aes.encrypt(value))
@@ -56,13 +45,11 @@ std::optional<QString> Cache::getSync(const QString &name, std::optional<QString
 
 QCoro::Task<std::optional<QString>> Cache::get(const QString &name, std::optional<QString> fallback)
 {
-    ensureOpen();
     co_return getSync(name, std::move(fallback));
 }
 
 QCoro::Task<void> Cache::remove(const QString &name)
 {
-    ensureOpen();
     if (m_store)
         m_store->remove(storedKey(name));
     co_return;

@@ -1,12 +1,10 @@
 #pragma once
 #include "util/aes.h"
+#include "util/string_store.h"
 
 #include <QCoroTask>
-#include <QPointer>
 #include <QString>
 #include <optional>
-
-class SettingService;
 
 // The transport's own small persistent state (remembered base URL, remote base-URL list and
 // secure URI, DNS answers), encrypted with its own key inside the settings store under
@@ -18,9 +16,9 @@ public:
     // The process-wide cache, keyed from the build configuration.
     static Cache &instance();
 
-    // Opens the given store, or the registered SettingService when none is given. Repeatable.
-    QCoro::Task<void> init(SettingService *store = nullptr);
-    bool isOpen() const { return !m_store.isNull(); }
+    // Keeps its entries in store, which outlives every use of the cache. Repeatable.
+    QCoro::Task<void> init(StringStore &store);
+    bool isOpen() const { return m_store != nullptr; }
 
     QCoro::Task<void> set(const QString &name, const QString &value);
     std::optional<QString> getSync(const QString &name, std::optional<QString> fallback = std::nullopt) const;
@@ -28,8 +26,6 @@ public:
     QCoro::Task<void> remove(const QString &name);
 
 private:
-    void ensureOpen();
-
     KivoAES m_aes;
-    QPointer<SettingService> m_store;
+    StringStore *m_store = nullptr;
 };

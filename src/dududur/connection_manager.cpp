@@ -3,7 +3,7 @@
 #include "dududur/dns.h"
 #include "dududur/event_wait.h"
 #include "dududur/http2_connection.h"
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -184,8 +184,14 @@ QCoro::Task<QSslSocket *> SecureConnectionManager::createSocket(QUrl uri, HttpRe
         throw NetworkError(errorKind(failure.value_or(QAbstractSocket::UnknownSocketError)), message);
     }
     raw->disconnect(&settled);
-    if (consulted || fallback || !settings.secureUri)
+    if (consulted || fallback || !settings.secureUri) {
+        // A peer that did not agree to h2 would read our frames as garbage.
+        if (raw->sslConfiguration().nextNegotiatedProtocol() != QSslConfiguration::ALPNProtocolHTTP2) {
+            raw->abort();
+            throw NetworkError(NetworkError::Kind::Tls, QStringLiteral("The server did not agree to HTTP/2"));
+        }
         co_return socket.release();
+    }
 
     // The certificate is valid for the secure server name in the ordinary way: talk to the
     // request's own host name instead.

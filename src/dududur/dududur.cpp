@@ -19,7 +19,6 @@ Dududur::Dududur(Cache &cache, DNS &dns) : m_cache(cache), m_dns(dns) {}
 
 QCoro::Task<void> Dududur::init(DududurOptions options)
 {
-    co_await m_cache.init();
     HTTP::instance().setPort(HTTP::kDefaultPort);
     HTTP::instance().setSecureUriSource([this, alive = std::weak_ptr<int>(m_alive)] {
         return alive.lock() && m_options ? m_options->secureUri : QUrl();

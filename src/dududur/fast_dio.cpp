@@ -3,6 +3,7 @@
 #include "dududur/cache.h"
 #include "dududur/logger.h"
 #include "dududur/wakeup.h"
+#include "util/detached.h"
 
 #include <QCoroTimer>
 #include <QUrl>
@@ -65,7 +66,8 @@ FastDio::FastDio(DududurOptions options, Cache &cache) : m_options(std::move(opt
 std::shared_ptr<HttpClient> FastDio::get()
 {
     ensureDio();
-    asyncGet(); // runs on by itself; the client exists before its first suspension
+    // Runs on by itself; the client exists before the test's first suspension.
+    detached(asyncGet(), "base-URL test");
     return m_client;
 }
 

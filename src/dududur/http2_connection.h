@@ -1,7 +1,7 @@
 #pragma once
 #include "dududur/event_wait.h"
 #include "dududur/http_request.h"
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 
 #include <QHash>
 #include <QObject>

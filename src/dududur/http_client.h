@@ -3,7 +3,7 @@
 #include "dududur/http_interceptor.h"
 #include "dududur/http_request.h"
 #include "dududur/http_response.h"
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 
 #include <QCoroTask>
 #include <QNetworkProxy>

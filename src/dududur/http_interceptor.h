@@ -1,6 +1,6 @@
 #pragma once
 #include "dududur/http_response.h"
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 
 #include <QCoroTask>
 #include <optional>

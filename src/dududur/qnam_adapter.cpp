@@ -1,6 +1,6 @@
 #include "dududur/qnam_adapter.h"
 
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "dududur/wakeup.h"
 
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "platform/helper_commands.h"
 
-#include "proxy/profile.h"
+#include "models/profile.h"
 
 Command HelperCommands::ssLocal(const Profile &profile, int socksPort) const
 {
@@ -39,6 +39,12 @@ Command HelperCommands::sysproxyPac(const QString &pacAddress) const
 Command HelperCommands::sysproxyNone() const
 {
     return sysproxy({QStringLiteral("set"), QStringLiteral("1"), QString()});
+}
+
+Command HelperCommands::sysproxySet(int flag, const QString &server, const QString &bypass,
+                                    const QString &pacAddress) const
+{
+    return sysproxy({QStringLiteral("set"), QString::number(flag), server, bypass, pacAddress});
 }
 
 Command HelperCommands::sysproxyQuery() const

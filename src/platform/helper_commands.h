@@ -8,6 +8,11 @@ class Profile;
 class HelperCommands
 {
 public:
+    // Image names of the long-running helpers, as the system tools know them.
+    static inline const QString kSsLocalImage = QStringLiteral("kv-ss-local.exe");
+    static inline const QString kTun2socksImage = QStringLiteral("kv-tun2socks.exe");
+    static inline const QString kDnsForwarderImage = QStringLiteral("kv-dns4warder.exe");
+
     explicit HelperCommands(ProxyFolder folder) : m_folder(std::move(folder)) {}
 
     const ProxyFolder &folder() const { return m_folder; }
@@ -26,6 +31,8 @@ public:
     Command sysproxyPac(const QString &pacAddress) const;
     // sysproxy: direct connections, no server (flag 1).
     Command sysproxyNone() const;
+    // sysproxy: all four values of a setting, as the query reports them.
+    Command sysproxySet(int flag, const QString &server, const QString &bypass, const QString &pacAddress) const;
     // sysproxy: flag, server, bypass list and PAC address, one per line.
     Command sysproxyQuery() const;
 

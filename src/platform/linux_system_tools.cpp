@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -106,6 +107,18 @@ QString wordAfter(const QStringList &words, const QString &key)
 {
     const qsizetype at = words.indexOf(key);
     return at >= 0 && at + 1 < words.size() ? words[at + 1] : QString();
+}
+
+// The program name of a helper image ("kv-ss-local.exe" -> "kv-ss-local"); empty when the
+// image names no file of the proxy folder.
+QString helperName(const QString &image)
+{
+    QString name = image;
+    if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+        return {};
+    return name;
 }
 
 bool isInterpreter(const QString &program)
@@ -216,8 +229,16 @@ QString ipconfigSections(const QString &ipLinks, const QString &ipAddrs)
 
 } // namespace LinuxToolFormat
 
-LinuxSystemTools::LinuxSystemTools(Shell &shell, ProxyFolder folder, QString procRoot)
-    : m_shell(shell), m_folder(std::move(folder)), m_procRoot(std::move(procRoot))
+QString LinuxSystemTools::helperScratchDirectory()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && ::access(runtime.constData(), W_OK) == 0)
+        return QString::fromLocal8Bit(runtime);
+    return QStringLiteral("/tmp");
+}
+
+LinuxSystemTools::LinuxSystemTools(Shell &shell, ProxyFolder folder, QString procRoot, QString scratchDir)
+    : m_shell(shell), m_folder(std::move(folder)), m_procRoot(std::move(procRoot)), m_scratchDir(std::move(scratchDir))
 {
 }
 
@@ -234,10 +255,8 @@ QCoro::Task<QString> LinuxSystemTools::tcpTable()
 
 QList<qint64> LinuxSystemTools::helperProcesses(const QString &image) const
 {
-    QString name = image;
-    if (name.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
-        name.chop(4);
-    if (name.isEmpty() || name.contains(u'/'))
+    const QString name = helperName(image);
+    if (name.isEmpty())
         return {};
     const QFileInfo helper(QDir(m_folder.path()).filePath(name));
     const QString target = helper.exists() ? helper.canonicalFilePath() : helper.absoluteFilePath();
@@ -269,25 +288,51 @@ QList<qint64> LinuxSystemTools::helperProcesses(const QString &image) const
     return matches;
 }
 
+int LinuxSystemTools::removeLeftovers(const QString &image) const
+{
+    const QString name = helperName(image);
+    if (name.isEmpty())
+        return 0;
+    const QRegularExpression pattern(u'^' + QRegularExpression::escape(name) + QStringLiteral(R"(-(\d+)-)"));
+    const QFileInfoList files = QDir(m_scratchDir).entryInfoList({name + QStringLiteral("-*")}, QDir::Files | QDir::Hidden);
+    int removed = 0;
+    for (const QFileInfo &file : files) {
+        const QRegularExpressionMatch match = pattern.match(file.fileName());
+        if (!match.hasMatch() || file.isSymLink() || file.ownerId() != ::getuid())
+            continue;
+        const QString exe = QFileInfo(m_procRoot + u'/' + match.captured(1) + QStringLiteral("/exe")).symLinkTarget();
+        if (QFileInfo(exe).fileName() == name)
+            continue; // its writer still runs
+        if (QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 QCoro::Task<int> LinuxSystemTools::killImage(QString image)
 {
     QList<qint64> pids = helperProcesses(image);
-    if (pids.isEmpty())
-        co_return kNothingKilled;
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGTERM); // helpers remove their temporary files and children
+    const int code = pids.isEmpty() ? kNothingKilled : 0;
     const auto alive = [this](qint64 pid) {
         const QString stat = readText(m_procRoot + u'/' + QString::number(pid) + QStringLiteral("/stat"));
         const qsizetype close = stat.lastIndexOf(u')');
         return close >= 0 && stat.mid(close + 2, 1) != u"Z";
     };
-    for (int poll = 0; poll < kStopPolls && !pids.isEmpty(); ++poll) {
-        co_await QCoro::sleepFor(kStopPollInterval);
-        pids.removeIf([&](qint64 pid) { return !alive(pid); });
+    // A polite end first (helpers remove their temporary files and children), then a forced
+    // one. Either way the caller may rely on the processes being gone once this returns.
+    static constexpr int kSignals[] = {SIGTERM, SIGKILL};
+    for (const int signal : kSignals) {
+        if (pids.isEmpty())
+            break;
+        for (qint64 pid : pids)
+            ::kill(pid_t(pid), signal);
+        for (int poll = 0; poll < kStopPolls && !pids.isEmpty(); ++poll) {
+            co_await QCoro::sleepFor(kStopPollInterval);
+            pids.removeIf([&](qint64 pid) { return !alive(pid); });
+        }
     }
-    for (qint64 pid : pids)
-        ::kill(pid_t(pid), SIGKILL);
-    co_return 0;
+    removeLeftovers(image); // of a forced end just now, or of runs killed outright earlier
+    co_return code;
 }
 
 QCoro::Task<QString> LinuxSystemTools::routeTable()

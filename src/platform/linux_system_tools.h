@@ -15,12 +15,18 @@ public:
     static inline const QString kIp = QStringLiteral("/usr/sbin/ip");
     static inline const QString kResolvectl = QStringLiteral("/usr/bin/resolvectl");
 
-    // procRoot is "/proc" except in tests.
-    LinuxSystemTools(Shell &shell, ProxyFolder folder, QString procRoot = QStringLiteral("/proc"));
+    // Where the helpers keep their private files: $XDG_RUNTIME_DIR when it is set and
+    // writable, else /tmp (the rule the helpers follow themselves).
+    static QString helperScratchDirectory();
+
+    // procRoot is "/proc" and scratchDir helperScratchDirectory() except in tests.
+    LinuxSystemTools(Shell &shell, ProxyFolder folder, QString procRoot = QStringLiteral("/proc"),
+                     QString scratchDir = helperScratchDirectory());
 
     QCoro::Task<QString> tcpTable() override;
     // Ends only processes whose program is <proxy folder>/<image without ".exe">: the helpers
-    // of this installation, never an unrelated process that shares the name.
+    // of this installation, never an unrelated process that shares the name. Then removes the
+    // private files that runs of that helper killed outright left behind (removeLeftovers).
     QCoro::Task<int> killImage(QString image) override;
     QCoro::Task<QString> routeTable() override;
     QCoro::Task<int> addRoute(QString destination, QString gateway) override;
@@ -35,6 +41,10 @@ public:
 
     // The processes that killImage would end.
     QList<qint64> helperProcesses(const QString &image) const;
+    // Removes this user's files "<helper>-<pid>-*" in the scratch directory whose writer, the
+    // process pid, is no longer a running <helper> (kv-ss-local's configuration holds the node
+    // password). Files of running helpers, of any installation, stay. Answers how many went.
+    int removeLeftovers(const QString &image) const;
 
 private:
     QCoro::Task<int> runAll(QList<Command> commands);
@@ -42,6 +52,7 @@ private:
     Shell &m_shell;
     ProxyFolder m_folder;
     QString m_procRoot;
+    QString m_scratchDir;
 };
 
 // Formatting of Linux facts in the Windows tools' shapes (exposed for tests).

@@ -5,6 +5,12 @@
 #include <QProcess>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Grace period between the polite request to end and the forced kill.
@@ -69,8 +75,8 @@ QCoro::Task<bool> started(QProcess &process)
 {
     while (process.state() == QProcess::Starting)
         co_await qCoro(&process, &QProcess::stateChanged);
-    co_return process.state() == QProcess::Running || process.exitStatus() == QProcess::NormalExit &&
-                                                          process.error() == QProcess::UnknownError;
+    co_return process.state() == QProcess::Running ||
+        (process.exitStatus() == QProcess::NormalExit && process.error() == QProcess::UnknownError);
 }
 
 std::unique_ptr<QProcess> makeProcess(const Command &command)
@@ -78,6 +84,19 @@ std::unique_ptr<QProcess> makeProcess(const Command &command)
     auto process = std::make_unique<QProcess>();
     process->setProgram(command.program);
     process->setArguments(command.arguments);
+    // A helper must not outlive the client: killed outright (kill -9, a lost X server), the
+    // client cannot stop it, and kv-ss-local would keep a SOCKS5 port into the node open. On
+    // Windows that takes a job object with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE holding the helpers.
+#ifdef Q_OS_LINUX
+    // The kernel asks the helper to end politely, so it still removes its files. This runs
+    // between fork and exec, where only async-signal-safe calls are allowed.
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) // the client died before the line above took effect
+            ::_exit(127);
+    });
+#endif
     return process;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/shell.h"
 
+#include "util/detached.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcShell, "shell")
@@ -43,7 +45,7 @@ QCoro::Task<ProcessHandle> Shell::_startShell(Command command, RestartCallback o
                          if (end.exitCode == 0)
                              return; // finished its work
                          qCWarning(lcShell).noquote() << "shell terminated. exitCode: " + QString::number(end.exitCode);
-                         restart(command, onRestart, budgetPtr); // runs on by itself
+                         detached(restart(command, onRestart, budgetPtr), "helper restart");
                      });
     co_return handle;
 }

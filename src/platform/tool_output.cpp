@@ -75,6 +75,11 @@ QString SysproxyStatus::server() const
     return lines.size() > 1 ? lines[1].trimmed() : QString();
 }
 
+QString SysproxyStatus::bypass() const
+{
+    return lines.size() > 2 ? lines[2].trimmed() : QString();
+}
+
 QString SysproxyStatus::pacAddress() const
 {
     return lines.size() > 3 ? lines[3].trimmed() : QString();

@@ -33,8 +33,9 @@ struct SysproxyStatus
     bool complete() const { return lines.size() >= 4; }
     // The proxy-type flag; none when the first line is not a decimal integer.
     std::optional<int> flag() const;
-    // Lines 2 and 4 with surrounding spaces and CRs removed.
+    // Lines 2, 3 and 4 with surrounding spaces and CRs removed.
     QString server() const;
+    QString bypass() const;
     QString pacAddress() const;
 };
 SysproxyStatus parseSysproxyQuery(QString output);

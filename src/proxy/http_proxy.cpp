@@ -5,6 +5,7 @@
 #include "proxy/server/pac_server.h"
 #include "proxy/server/proxy_server.h"
 #include "proxy/server/server_error.h"
+#include "util/detached.h"
 
 #include <QHostAddress>
 #include <QPointer>
@@ -12,7 +13,6 @@
 namespace {
 
 const QString kFailure = QStringLiteral("連線斷開:");
-const QString kClientImage = QStringLiteral("kv-ss-local.exe");
 
 // The failure notice of a step result r ≤ 0 under the given code prefix ("101" + 1 = 1011).
 QString stepFailure(const QString &codePrefix, int result)
@@ -81,6 +81,7 @@ QCoro::Task<bool> HttpProxy::connect(QString link, ProxyMode mode)
 
 QCoro::Task<QString> HttpProxy::_bringUp(QString link, ProxyMode mode)
 {
+    co_await _rememberUserProxy();
     co_await _killAll();
     if (!m_profile || m_profile->uri() != link)
         m_profile = Profile::parse(link, m_env.clock);
@@ -102,6 +103,8 @@ QCoro::Task<QString> HttpProxy::_bringUp(QString link, ProxyMode mode)
 
     m_proxyServer = std::make_unique<ProxyServer>(quint16(m_httpPort), QHostAddress(QHostAddress::LocalHost),
                                                   quint16(m_socksPort));
+    QObject::connect(&m_proxyServer->health(), &UpstreamHealth::silent, &m_proxyServer->health(),
+                     [this] { _reportNodeUnresponsive(); });
     try {
         m_proxyServer->start();
     } catch (const ServerStartError &) {
@@ -127,7 +130,7 @@ void HttpProxy::_onClientRestarted(ProcessHandle next)
         return; // stopped by us meanwhile; dropping next ends it
     m_ssLocal = std::move(next);
     if (!m_ssLocal)
-        disconnect(kFailure + QStringLiteral("1022")); // runs on by itself
+        detached(disconnect(kFailure + QStringLiteral("1022")), "disconnect after helper failure");
 }
 
 QCoro::Task<bool> HttpProxy::disconnect(QString message)
@@ -143,7 +146,7 @@ QCoro::Task<bool> HttpProxy::disconnect(QString message)
 
 QCoro::Task<> HttpProxy::_tearDown()
 {
-    co_await _setProxyNone();
+    co_await _restoreUserProxy();
     _stopProxyServer();
     _stopPacServer();
     co_await _stopClient();
@@ -203,12 +206,12 @@ QCoro::Task<int> HttpProxy::_checkProxyModeStatus(bool repair)
         result = status.pacAddress() == m_pacServer->pacUrl() ? 1 : -4;
     if (state() == ProxyState::disconnected)
         co_return -2;
-    // Only a live connection is repaired: a teardown under way has set, or is about to set,
-    // direct connections, and re-applying now would leave the system proxy on a closed port.
+    // Only a live connection is repaired: a teardown under way has put back, or is about to put
+    // back, the user's setting, and re-applying now would leave the system proxy on a closed port.
     if (repair && result < 1 && state() == ProxyState::connected) {
         result = co_await _applySetter() == 1 ? 1 : -5;
         if (alive && state() != ProxyState::connected && state() != ProxyState::connecting)
-            co_await _setProxyNone(); // a teardown overtook the repair
+            co_await _restoreUserProxy(); // a teardown overtook the repair
     }
     co_return result;
 }
@@ -217,7 +220,7 @@ void HttpProxy::_checkStatus()
 {
     const qint64 remaining = m_profile ? m_profile->duration() : 0;
     if (remaining == 0) {
-        disconnect(); // the link's validity is used up; runs on by itself
+        detached(disconnect(), "disconnect at link expiry"); // the link's validity is used up
         return;
     }
     if (m_profile->reconnect()) {
@@ -225,19 +228,36 @@ void HttpProxy::_checkStatus()
             m_env.renewLink();
         return;
     }
-    _checkProxyModeStatus(true); // runs on by itself
+    detached(_checkProxyModeStatus(true), "system proxy check");
     m_ssLocalBudget.reset();
 }
 
-QCoro::Task<bool> HttpProxy::_setProxyNone()
+// Before the first change of a connect. A setting of ours was left by a run that died
+// connected: what was remembered then stays the user's.
+QCoro::Task<> HttpProxy::_rememberUserProxy()
 {
-    const Command none = m_env.platform.helpers().sysproxyNone();
-    co_return co_await m_env.platform.shell()._runShell(none) == 0;
+    const Command query = m_env.platform.helpers().sysproxyQuery();
+    const auto status = ToolOutput::parseSysproxyQuery(co_await m_env.platform.shell()._runShellRet(query));
+    m_userProxy = UserSystemProxy::from(status);
+    if (m_userProxy)
+        m_env.userProxyStore.remember(*m_userProxy);
+    else
+        m_userProxy = m_env.userProxyStore.recall();
+}
+
+// The user's setting stays in memory: a repair overtaken by this teardown puts it back again.
+QCoro::Task<bool> HttpProxy::_restoreUserProxy()
+{
+    const QPointer<QObject> alive(&m_lifetime);
+    const bool restored = co_await restoreUserSystemProxy(m_env.platform.shell(), m_env.platform.helpers(), m_userProxy);
+    if (restored && alive)
+        m_env.userProxyStore.forget();
+    co_return restored;
 }
 
 QCoro::Task<> HttpProxy::_killAll()
 {
-    co_await m_env.platform.tools().killImage(kClientImage);
+    co_await m_env.platform.tools().killImage(HelperCommands::kSsLocalImage);
 }
 
 // The servers stop listening when destroyed.

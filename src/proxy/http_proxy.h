@@ -1,7 +1,8 @@
 #pragma once
 #include "platform/command_runner.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 #include "proxy/proxy.h"
+#include "proxy/system_proxy_recovery.h"
 #include "util/counter.h"
 #include "util/monotonic_clock.h"
 
@@ -39,6 +40,8 @@ public:
         std::chrono::milliseconds statusInterval = kStatusInterval;
         // The validity clock of parsed links.
         MonotonicClock clock = steadyClock();
+        // Where the user's own system proxy is remembered while ours is in place; unset = nowhere.
+        UserSystemProxyStore userProxyStore;
     };
 
     HttpProxy(StateCallback onState, Messenger &messenger, Environment environment);
@@ -67,7 +70,9 @@ private:
     // -3 wrong proxy type, -4 wrong address, -5 the repair failed.
     QCoro::Task<int> _checkProxyModeStatus(bool repair);
     QCoro::Task<int> _applySetter();
-    QCoro::Task<bool> _setProxyNone();
+    QCoro::Task<> _rememberUserProxy();
+    // True when the system proxy no longer points at us.
+    QCoro::Task<bool> _restoreUserProxy();
     QCoro::Task<> _killAll();
     QCoro::Task<> _stopClient();
     void _stopProxyServer();
@@ -85,6 +90,8 @@ private:
     std::unique_ptr<ProxyServer> m_proxyServer;
     std::unique_ptr<PacServer> m_pacServer;
     std::optional<Profile> m_profile;
+    // What the end of this connection puts back; none = direct connections.
+    std::optional<UserSystemProxy> m_userProxy;
     QTimer m_statusTimer;
     QObject m_lifetime; // callbacks of helpers and unawaited checks check that the mode still lives
 };

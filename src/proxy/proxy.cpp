@@ -20,3 +20,9 @@ void Proxy::_setState(ProxyState state, const QString &message)
     if (!message.isEmpty())
         m_messenger.show(message);
 }
+
+void Proxy::_reportNodeUnresponsive()
+{
+    if (m_state == ProxyState::connected && m_onNodeUnresponsive)
+        m_onNodeUnresponsive();
+}

@@ -36,14 +36,20 @@ public:
     // The link of the current profile; empty when there is none.
     virtual QString profileUri() const = 0;
 
+    // Called when, while connected, several requests in a row got no answer through the node.
+    void setNodeUnresponsiveCallback(std::function<void()> callback) { m_onNodeUnresponsive = std::move(callback); }
+
 protected:
     ProxyState state() const { return m_state; }
     // Stores a changed state and reports the state current at that time after this step;
     // shows message as a notice even when the state did not change.
     void _setState(ProxyState state, const QString &message = {});
+    // Tells the callback, when connected.
+    void _reportNodeUnresponsive();
 
 private:
     StateCallback m_onState;
+    std::function<void()> m_onNodeUnresponsive;
     Messenger &m_messenger;
     ProxyState m_state = ProxyState::disconnected;
     QObject m_reports; // queued reports die with the mode

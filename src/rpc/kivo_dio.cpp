@@ -1,12 +1,11 @@
 #include "rpc/kivo_dio.h"
 
-#include "app/service_registry.h"
 #include "build_config.h"
 #include "dududur/cache.h"
 #include "dududur/dns.h"
 #include "rpc/cache.h"
-#include "services/setting_keys.h"
-#include "services/setting_service.h"
+#include "util/setting_keys.h"
+#include "util/string_store.h"
 #include "util/url.h"
 
 namespace {
@@ -47,18 +46,16 @@ KivoDio::Setup KivoDio::buildSetup()
     return setup;
 }
 
-KivoDio::KivoDio(SettingService &settings, Cache &cache, DNS &dns, Setup setup)
+KivoDio::KivoDio(StringStore &settings, Cache &cache, DNS &dns, Setup setup)
     : m_settings(settings), m_cache(cache), m_dns(dns), m_setup(std::move(setup)), m_dududur(cache, dns),
       m_apis(m_setup.builtInApis), m_secureUri(m_setup.builtInSecureUri), m_apiIps(std::make_shared<QSet<QString>>())
 {
 }
 
-QCoro::Task<KivoDio *> KivoDio::init()
+QCoro::Task<KivoDio *> KivoDio::init(StringStore &settings)
 {
-    SettingService *settings = ServiceRegistry::instance().find<SettingService>();
-    Q_ASSERT(settings);
     if (!g_instance)
-        g_instance = new KivoDio(*settings, Cache::instance(), DNS::instance());
+        g_instance = new KivoDio(settings, Cache::instance(), DNS::instance());
     co_await g_instance->start();
     co_return g_instance;
 }
@@ -70,7 +67,7 @@ KivoDio *KivoDio::instance()
 
 QCoro::Task<void> KivoDio::start()
 {
-    co_await m_cache.init(&m_settings);
+    co_await m_cache.init(m_settings);
 
     auto apis = m_cache.getSync(kApisEntry);
     if (!apis)

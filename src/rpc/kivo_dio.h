@@ -9,7 +9,7 @@
 
 class Cache;
 class DNS;
-class SettingService;
+class StringStore;
 
 // The program's holder of the API base URLs, the secure endpoint URI and the API addresses;
 // every remote call takes its client from get().
@@ -25,10 +25,10 @@ public:
     };
     static Setup buildSetup();
 
-    KivoDio(SettingService &settings, Cache &cache, DNS &dns, Setup setup = buildSetup());
+    KivoDio(StringStore &settings, Cache &cache, DNS &dns, Setup setup = buildSetup());
 
-    // Creates the process-wide instance over the registered SettingService and starts it.
-    static QCoro::Task<KivoDio *> init();
+    // Creates the process-wide instance over the settings store and starts it.
+    static QCoro::Task<KivoDio *> init(StringStore &settings);
     // null before init().
     static KivoDio *instance();
 
@@ -50,7 +50,7 @@ private:
     DududurOptions buildOptions() const;
     void updateApiIps();
 
-    SettingService &m_settings;
+    StringStore &m_settings;
     Cache &m_cache;
     DNS &m_dns;
     Setup m_setup;

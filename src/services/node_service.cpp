@@ -1,14 +1,25 @@
 #include "services/node_service.h"
 
-#include "app/service_registry.h"
 #include "rpc/node_proxy.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 
 NodeService::NodeService(SettingService &settings, const UserService &users, const KivoRpcContext &rpc)
     : m_settings(settings), m_users(users), m_rpc(rpc)
 {
+    // A node is often chosen before the plans have arrived (the recommended one, right after
+    // sign-in); once they show a trial, the choice must not stay on disk either.
+    connect(&m_users, &UserService::plansChanged, this, [this] {
+        if (onTrialPlan())
+            _save(std::nullopt);
+    });
+}
+
+bool NodeService::onTrialPlan() const
+{
+    const std::optional<UserPlan> plan = m_users.currentPlanWithCache();
+    return plan && plan->type == kTrialPlanType;
 }
 
 NodeService *NodeService::init(SettingService &settings, const UserService &users, const KivoRpcContext &rpc)
@@ -16,11 +27,6 @@ NodeService *NodeService::init(SettingService &settings, const UserService &user
     auto *service = new NodeService(settings, users, rpc);
     service->_load();
     return service;
-}
-
-NodeService *NodeService::instance()
-{
-    return ServiceRegistry::instance().find<NodeService>();
 }
 
 void NodeService::_load()
@@ -47,8 +53,7 @@ void NodeService::setCurrent(const std::optional<Node> &node)
 {
     m_currentNode = node;
     emit currentChanged();
-    const std::optional<UserPlan> plan = m_users.currentPlan();
-    const bool trial = (node && node->planType == kTrialPlanType) || (plan && plan->type == kTrialPlanType);
+    const bool trial = (node && node->planType == kTrialPlanType) || onTrialPlan();
     _save(trial ? std::nullopt : node);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 #include "models/node.h"
 #include "services/node_link_source.h"
 
@@ -25,8 +25,6 @@ public:
 
     // The service with the stored node loaded.
     static NodeService *init(SettingService &settings, const UserService &users, const KivoRpcContext &rpc);
-    // The registered service.
-    static NodeService *instance();
 
     // The placeholder that stands for the recommended node.
     static const Node &defaultNode() { return Node::smartRoute(); }
@@ -50,6 +48,8 @@ private:
     NodeService(SettingService &settings, const UserService &users, const KivoRpcContext &rpc);
     void _load();
     void _save(const std::optional<Node> &node);
+    // The user's plan, or the last one stored when the plans have not arrived yet, is a trial.
+    bool onTrialPlan() const;
     QVariant currentValue() const { return QVariant::fromValue(current()); }
 
     SettingService &m_settings;

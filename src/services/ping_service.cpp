@@ -1,17 +1,11 @@
 #include "services/ping_service.h"
 
-#include "app/service_registry.h"
 #include "util/monotonic_clock.h"
 #include "util/net.h"
 
 PingService::PingService(Clock clock, QObject *parent)
     : QObject(parent), m_clock(clock ? std::move(clock) : Clock(steadyClock()))
 {
-}
-
-PingService *PingService::instance()
-{
-    return ServiceRegistry::instance().find<PingService>();
 }
 
 void PingService::setSourceAddress(const QString &address)

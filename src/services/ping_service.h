@@ -1,5 +1,5 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -22,9 +22,6 @@ public:
     static constexpr qint64 kKeepSeconds = 60;  // an older result reads as no value
 
     explicit PingService(Clock clock = {}, QObject *parent = nullptr);
-
-    // The registered service.
-    static PingService *instance();
 
     // The local address measurements leave from; empty lets the system choose.
     QString sourceAddress() const { return m_sourceAddress; }

@@ -1,6 +1,6 @@
 #include "services/session_service.h"
 
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 
 SessionService *SessionService::init(SettingService &settings)

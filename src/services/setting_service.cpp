@@ -1,7 +1,7 @@
 #include "services/setting_service.h"
 
 #include "build_config.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "util/logger.h"
 
 #include <QDateTime>
@@ -33,27 +33,43 @@ QJsonObject keepKnownKinds(const QJsonObject &raw)
     return clean;
 }
 
-Load readStore(const QString &path, QJsonObject &out)
+// Replaces the file in one step, readable and writable by its owner only: the store holds the
+// encrypted session token and the user's account details.
+bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr)
+{
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+                         file.write(bytes) == bytes.size() && file.commit();
+    if (!written && error)
+        *error = file.errorString();
+    return written;
+}
+
+// bytes: the file as read, when it loaded.
+Load readStore(const QString &path, QJsonObject &out, QByteArray *bytes = nullptr)
 {
     QFile file(path);
     if (!file.exists())
         return Load::Missing;
     if (!file.open(QIODevice::ReadOnly))
         return Load::Broken;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QByteArray text = file.readAll();
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (!doc.isObject())
         return Load::Broken;
     out = keepKnownKinds(doc.object());
+    if (bytes)
+        *bytes = text;
     return Load::Ok;
 }
 
-void backupPreferences(const QString &path, const QString &backup)
+// The backup is exactly the bytes that just loaded, replaced in one step: a crash meanwhile
+// leaves the previous backup, and a store changed on disk since it was read is never copied.
+void backupPreferences(const QString &path, const QString &backup, const QByteArray &loaded)
 {
     qCInfo(lcSetting).noquote() << "support directory:" << QFileInfo(path).absolutePath();
-    if (!QFile::exists(path))
-        return;
-    QFile::remove(backup);
-    QFile::copy(path, backup);
+    writeAtomically(backup, loaded);
 }
 
 // The unreadable file is kept aside rather than deleted, so that nothing is destroyed by the repair.
@@ -61,7 +77,9 @@ void restorePreferences(const QString &path, const QString &backup)
 {
     const QString aside = path + QStringLiteral(".broken-")
                           + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    if (!QFile::rename(path, aside))
+    if (QFile::rename(path, aside))
+        QFile::setPermissions(aside, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    else
         QFile::remove(path);
     qCWarning(lcSetting).noquote() << "settings file unreadable, kept as" << aside;
 
@@ -72,7 +90,7 @@ void restorePreferences(const QString &path, const QString &backup)
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (doc.isNull() || !text.contains("\":"))
         return;
-    QFile::copy(backup, path);
+    writeAtomically(path, text);
 }
 } // namespace
 
@@ -89,13 +107,19 @@ SettingService *SettingService::init(const QString &dir)
     const QString backup = QDir(base).filePath(QFileInfo(kFileName).completeBaseName() + QStringLiteral("_backup.json"));
 
     QJsonObject values;
-    if (readStore(path, values) == Load::Broken) {
+    QByteArray loaded;
+    switch (readStore(path, values, &loaded)) {
+    case Load::Ok:
+        backupPreferences(path, backup, loaded);
+        break;
+    case Load::Missing:
+        break;
+    case Load::Broken:
         restorePreferences(path, backup);
         values = {};
         if (readStore(path, values) == Load::Broken)
             values = {};
-    } else {
-        backupPreferences(path, backup);
+        break;
     }
     return new SettingService(path, values);
 }
@@ -183,10 +207,9 @@ bool SettingService::store(QStringView key, const QJsonValue &value)
 
 bool SettingService::writeFile() const
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(m_values).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
-        qCWarning(lcSetting) << "writing the settings file failed:" << file.errorString();
+    QString error;
+    if (!writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Compact), &error)) {
+        qCWarning(lcSetting) << "writing the settings file failed:" << error;
         return false;
     }
     return true;

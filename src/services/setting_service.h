@@ -1,6 +1,7 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 #include "util/aes.h"
+#include "util/string_store.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -8,7 +9,7 @@
 
 // The program's persistent key/value store: one JSON object in a file, kept in memory,
 // written through atomically on every change, with a backup copy and encrypted values.
-class SettingService : public QObject, public Lifecycle
+class SettingService : public QObject, public Lifecycle, public StringStore
 {
     Q_OBJECT
 public:
@@ -18,15 +19,15 @@ public:
     QString filePath() const { return m_path; }
     QString backupPath() const;
 
-    std::optional<QString> getString(QStringView key) const;
+    std::optional<QString> getString(QStringView key) const override;
     std::optional<qint64> getInt(QStringView key) const;
     std::optional<bool> getBool(QStringView key) const;
 
     // A value of none removes the key. Returns false when the file could not be written.
-    bool setString(QStringView key, const std::optional<QString> &value);
+    bool setString(QStringView key, const std::optional<QString> &value) override;
     bool setInt(QStringView key, std::optional<qint64> value);
     bool setBool(QStringView key, bool value);
-    bool remove(QStringView key);
+    bool remove(QStringView key) override;
 
     std::optional<QString> getCryptString(QStringView key) const;
     bool setCryptString(QStringView key, const std::optional<QString> &value);

@@ -1,18 +1,9 @@
 #include "services/user_service.h"
 
-#include "app/app_alert_dialog.h"
-#include "app/router.h"
-#include "app/service_registry.h"
 #include "rpc/coupon_proxy.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 
-#include <QPointer>
-
-namespace {
-constexpr int kCouponRowHeight = 92;
-constexpr int kCouponListMaxHeight = 230;
-} // namespace
 
 UserService::UserService(SettingService &settings, const KivoRpcContext &rpc) : m_settings(settings), m_rpc(rpc) {}
 
@@ -21,11 +12,6 @@ UserService *UserService::init(SettingService &settings, const KivoRpcContext &r
     auto *service = new UserService(settings, rpc);
     service->_load();
     return service;
-}
-
-UserService *UserService::instance()
-{
-    return ServiceRegistry::instance().find<UserService>();
 }
 
 void UserService::_load()
@@ -123,34 +109,13 @@ QCoro::Task<bool> UserService::updatePlans(bool withUpgrade)
     co_return true;
 }
 
-int UserService::couponListHeight(int count)
-{
-    return count > 3 ? kCouponListMaxHeight : kCouponRowHeight * count;
-}
-
-QCoro::Task<void> UserService::checkCoupons(AppAlertDialog &alerts, Router &router)
+QCoro::Task<QList<Coupon>> UserService::checkCoupons()
 {
     const qint64 announced = m_settings.getUserInt(SettingKeys::latestCoupon).value_or(0);
     const CouponCheck check = co_await CouponProxy(m_rpc).check(announced);
     if (check.id > announced)
         m_settings.setUserInt(SettingKeys::latestCoupon, check.id);
-    if (check.coupons.isEmpty())
-        co_return;
-
-    QVariantList coupons;
-    for (const Coupon &coupon : check.coupons)
-        coupons << QVariant::fromValue(coupon);
-    AlertOptions options;
-    options.contentSource = kNewCouponsSource;
-    options.contentProperties = {{QStringLiteral("coupons"), coupons},
-                                 {QStringLiteral("listHeight"), couponListHeight(int(coupons.size()))}};
-    options.padding = 14;
-    options.okLabel = QStringLiteral("查看");
-    options.cancelLabel = QStringLiteral("關閉");
-    const QPointer<Router> navigation(&router);
-    const std::optional<bool> answer = co_await alerts.show(std::move(options));
-    if (answer.value_or(false) && navigation)
-        navigation->push(kCouponsRoute);
+    co_return check.coupons;
 }
 
 QVariantList UserService::plansList() const

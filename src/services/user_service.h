@@ -1,5 +1,6 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
+#include "models/coupon.h"
 #include "models/user_plan.h"
 #include "rpc/user_proxy.h"
 
@@ -11,8 +12,6 @@
 #include <QVariantMap>
 #include <optional>
 
-class AppAlertDialog;
-class Router;
 class SettingService;
 struct KivoRpcContext;
 
@@ -31,13 +30,9 @@ class UserService : public QObject, public Lifecycle
     Q_PROPERTY(QVariantList plans READ plansList NOTIFY plansChanged)
     Q_PROPERTY(QVariant currentPlan READ currentPlanValue NOTIFY plansChanged)
 public:
-    static inline const QUrl kNewCouponsSource{QStringLiteral("qrc:/qml/pages/widget/NewCouponList.qml")};
-    static inline const QString kCouponsRoute = QStringLiteral("/personal/coupons");
 
     // The service with the stored profile loaded.
     static UserService *init(SettingService &settings, const KivoRpcContext &rpc);
-    // The registered service.
-    static UserService *instance();
 
     QString username() const { return m_username; }
     QString email() const { return m_email; }
@@ -62,11 +57,8 @@ public:
     QCoro::Task<bool> updateInfo();
     // Remote errors pass to the caller.
     QCoro::Task<bool> updatePlans(bool withUpgrade = false);
-    // Announces the coupons that arrived since the last announced one.
-    QCoro::Task<void> checkCoupons(AppAlertDialog &alerts, Router &router);
-
-    // Height of the new-coupon list: 92 per coupon, two and a half cards from 4 on.
-    static int couponListHeight(int count);
+    // The coupons that arrived since the last announced one, now counted as announced.
+    QCoro::Task<QList<Coupon>> checkCoupons();
 
 signals:
     void profileChanged();

@@ -1,8 +1,7 @@
 #include "services/vpn_service.h"
 
-#include "app/service_registry.h"
 #include "services/node_link_source.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 
 #include <QJsonValue>
@@ -20,6 +19,10 @@ VpnService::VpnService(SettingService &settings, const Modes &modes, NodeLinkSou
         m_wintunProxy = modes.makeWintunProxy(onState, *this);
     if (modes.makeHttpProxy)
         m_httpProxy = modes.makeHttpProxy(onState, *this);
+    for (Proxy *mode : {m_wintunProxy.get(), m_httpProxy.get()}) {
+        if (mode)
+            mode->setNodeUnresponsiveCallback([this] { emit nodeUnresponsive(); });
+    }
     if (m_httpProxy)
         QCoro::connect(m_httpProxy->getState(), this, [this](ProxyState state) { _onStateChanged(state); });
     m_wintunActive = settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
@@ -27,11 +30,6 @@ VpnService::VpnService(SettingService &settings, const Modes &modes, NodeLinkSou
 }
 
 VpnService::~VpnService() = default;
-
-VpnService *VpnService::instance()
-{
-    return ServiceRegistry::instance().find<VpnService>();
-}
 
 void VpnService::_onStateChanged(ProxyState state)
 {

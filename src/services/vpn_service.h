@@ -1,5 +1,5 @@
 #pragma once
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 #include "proxy/proxy.h"
 
 #include <QObject>
@@ -33,8 +33,6 @@ public:
     VpnService(SettingService &settings, const Modes &modes, NodeLinkSource *links, QObject *parent = nullptr);
     ~VpnService() override;
 
-    // The registered service.
-    static VpnService *instance();
 
     ProxyState state() const { return m_state; }
     int stateIndex() const { return int(m_state); }
@@ -63,6 +61,8 @@ public:
 
 signals:
     void stateChanged();
+    // While connected, several requests in a row got no answer through the node.
+    void nodeUnresponsive();
 
 private:
     Proxy *active() const { return m_wintunActive ? m_wintunProxy.get() : m_httpProxy.get(); }

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-class SettingService;
+class StringStore;
 
 // What the machine says about itself; the fingerprint is made from these values.
 struct DeviceInfo
@@ -30,8 +30,8 @@ public:
 
     static const QString kDefaultMetaPath;
 
-    explicit AppInfo(SettingService &settings, DeviceInfoReader readDevice = &AppInfo::readDeviceInfo,
-                     QString metaPath = kDefaultMetaPath, QObject *parent = nullptr);
+    AppInfo(StringStore &settings, DeviceInfoReader readDevice, QString metaPath = kDefaultMetaPath,
+            QObject *parent = nullptr);
 
     // Fills the fields once; every step has a fallback, so it never fails.
     void init();
@@ -50,8 +50,6 @@ public:
     QString fingerprint() const { return m_fingerprint; }
     QString udid() const { return m_udid; }
 
-    // This machine's values; none when they cannot be read.
-    static std::optional<DeviceInfo> readDeviceInfo();
     // The number after the quoted product name of a platform text; none when there is none.
     static std::optional<QString> osVersionOf(const QString &platformText);
     // 32 lowercase hex digits of MD5 over the sorted values, then their 4-digit checksum.
@@ -66,7 +64,7 @@ private:
     void readMeta();
     void _loadUdid();
 
-    SettingService &m_settings;
+    StringStore &m_settings;
     DeviceInfoReader m_readDevice;
     QString m_metaPath;
 

@@ -14,5 +14,12 @@ public:
     virtual void show(const QString &text) = 0;
     // The network-error notice with the "診斷" action (silent while the diagnosis screen is open).
     virtual void showWithUrl() = 0;
+    // A notice with an action button that opens route; one without actions shows the text alone.
+    virtual void showWithAction(const QString &text, const QString &actionLabel, const QString &route)
+    {
+        Q_UNUSED(actionLabel);
+        Q_UNUSED(route);
+        show(text);
+    }
     void showServiceError() { show(kServiceErrorText); }
 };

@@ -1,6 +1,6 @@
 #include "util/net.h"
 
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 
 #include <QCoroSignal>
 #include <QDeadlineTimer>

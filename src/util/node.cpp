@@ -1,11 +1,5 @@
 #include "util/node.h"
 
-#include "app/app_alert_dialog.h"
-#include "app/router.h"
-#include "services/user_service.h"
-
-#include <QPointer>
-
 namespace {
 const QString kBuy = QStringLiteral("購買套餐");
 const QString kUpgrade = QStringLiteral("升級套餐");
@@ -15,19 +9,6 @@ constexpr qint64 kTrial = 4;
 bool isOneOf(qint64 value, std::initializer_list<qint64> set)
 {
     return std::find(set.begin(), set.end(), value) != set.end();
-}
-
-void showRefusal(NodeRefusal refusal, AppAlertDialog &alerts, Router &router)
-{
-    [](NodeRefusal refusal, AppAlertDialog &alerts, QPointer<Router> router) -> QCoro::Task<> {
-        AlertOptions options;
-        options.title = refusal.title;
-        options.content = refusal.content;
-        options.okLabel = refusal.okLabel;
-        const std::optional<bool> confirmed = co_await alerts.show(std::move(options));
-        if (confirmed.value_or(false) && router)
-            router->push(refusal.route(), {{QStringLiteral("level"), QString()}});
-    }(std::move(refusal), alerts, &router);
 }
 } // namespace
 
@@ -54,13 +35,4 @@ std::optional<NodeRefusal> nodeRefusal(const std::optional<UserPlan> &plan, cons
     if (isOneOf(node->type, {2, 3}) && plan->hasDataLimit() && plan->isDataExceed())
         return NodeRefusal{QStringLiteral("高速流量已用完"), QStringLiteral("請升級更高級別套餐或選擇普通線路"), kUpgrade};
     return std::nullopt;
-}
-
-bool checkNodePermission(const std::optional<Node> &node, const NodePermissionContext &context)
-{
-    std::optional<NodeRefusal> refusal = nodeRefusal(context.users.currentPlanWithCache(), node);
-    if (!refusal)
-        return true;
-    showRefusal(std::move(*refusal), context.alerts, context.router);
-    return false;
 }

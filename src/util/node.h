@@ -6,10 +6,6 @@
 #include <QString>
 #include <optional>
 
-class AppAlertDialog;
-class Router;
-class UserService;
-
 // Why the current plan may not use a node, as the dialog tells it.
 struct NodeRefusal
 {
@@ -24,14 +20,3 @@ struct NodeRefusal
 // a plan that has not expired.
 std::optional<NodeRefusal> nodeRefusal(const std::optional<UserPlan> &plan, const std::optional<Node> &node,
                                        const QDateTime &now = QDateTime::currentDateTimeUtc());
-
-struct NodePermissionContext
-{
-    const UserService &users;
-    AppAlertDialog &alerts;
-    Router &router;
-};
-
-// Whether the user's current plan (or the stored copy) may use node. When not, answers false
-// at once and shows why; confirming opens the plans screen that resolves it.
-bool checkNodePermission(const std::optional<Node> &node, const NodePermissionContext &context);

@@ -4,6 +4,7 @@ import json
 
 import methods_catalogue
 from api_error import ApiError
+from demo_data import DAY
 from responses import json_response
 from store import UserPlan
 
@@ -84,6 +85,12 @@ def auto_pay(app, request, body):
     app.store.auto_pay_s = _field(body, "seconds", int, None, False)
 
 
+def payment(app, request, body):
+    app.store.payment_style = {"channel": _field(body, "paymentChannel", str),
+                               "type": _field(body, "paymentType", str),
+                               "qr": _field(body, "qrData", bool, True, False)}
+
+
 def email_code(app, request, body):
     entry = app.store.last_codes.get(request.query.get("email", "").strip().lower())
     if entry is None:
@@ -133,7 +140,7 @@ def user_plans(app, request, body):
         if not isinstance(item, dict):
             raise ApiError(-400, "plans must be objects", 400)
         expires_in = _field(item, "expiresIn", int, None, False)
-        plans.append(UserPlan(_field(item, "type", int), _field(item, "duration", int, 30, False),
+        plans.append(UserPlan(_field(item, "type", int), _field(item, "duration", int, 30 * DAY, False),
                               _field(item, "dataQuota", int, 0, False), _field(item, "dataUsed", int, 0, False),
                               None if expires_in is None else now + expires_in,
                               _field(item, "state", int, 0, False)))
@@ -149,7 +156,7 @@ def user(app, request, body):
     found = app.store.users.get(int(request.query["id"])) if request.query.get("id", "").isdigit() else None
     if found is None:
         raise ApiError(-404, "no such user", 404)
-    return {"id": found.id, **found.info(), "plans": [p.wire() for p in found.plans]}
+    return {"id": found.id, **found.info(app.store.now()), "plans": [p.wire() for p in found.plans]}
 
 
 ENDPOINTS = {
@@ -159,6 +166,7 @@ ENDPOINTS = {
     "expire_session": (("POST",), expire_session),
     "pay_order": (("POST",), pay_order),
     "auto_pay": (("POST",), auto_pay),
+    "payment": (("POST",), payment),
     "email_code": (("GET",), email_code),
     "requests": (("GET", "DELETE"), requests),
     "echo_delay": (("POST",), echo_delay),

@@ -1,35 +1,41 @@
 """The demo catalogue: plans, nodes, banners, websites, help entries and seeded accounts."""
 
 GB = 1024 ** 3
+DAY = 86400
 
-# id, type, name, dataQuota, maxDevices, validity (days), price, listPrice, label, recommended
+# What holding a plan of each type gives: high-speed data per month (whole GB; 0 = no limit) and
+# the number of devices. Types: 0 free, 1 PRO, 2 PREMIUM, 3 data pack, 4 trial, 5 LITE.
+PLAN_TYPE_QUOTA_GB = {0: 0, 1: 100, 2: 300, 3: 0, 4: 1, 5: 50}
+PLAN_TYPE_DEVICES = {0: 1, 1: 3, 2: 5, 3: 3, 4: 1, 5: 2}
+TRIAL_DAYS = 1
+
+# The plans on sale. dataQuota is whole GB per month; validity in days; prices in cents.
+# id, type, name, dataQuota, maxDevices, validity, price, listPrice, label, recommended
 PLANS = [
-    (1, 0, "免費方案", 0, 1, 0, 0, 0, None, False),
-    (2, 5, "LITE 月付", 50 * GB, 2, 30, 1800, 2500, "入門之選", False),
-    (3, 5, "LITE 年付", 50 * GB, 2, 365, 16800, 21600, "省 22%", False),
-    (4, 1, "PRO 月付", 100 * GB, 3, 30, 3000, 4000, "熱門", True),
-    (5, 1, "PRO 季付", 100 * GB, 3, 90, 8400, 12000, None, False),
-    (6, 1, "PRO 年付", 100 * GB, 3, 365, 30000, 48000, "最划算", False),
-    (7, 2, "PREMIUM 月付", 300 * GB, 5, 30, 5800, 7800, None, True),
-    (8, 2, "PREMIUM 年付", 300 * GB, 5, 365, 58800, 93600, "尊享", False),
-    (9, 3, "流量包 50GB", 50 * GB, 0, 30, 1200, 1500, None, False),
-    (10, 3, "流量包 200GB", 200 * GB, 0, 30, 3800, 4800, "加量", False),
-    (11, 4, "試用方案", 1 * GB, 1, 1, 0, 0, None, False),
+    (2, 5, "LITE 月付", 50, 2, 30, 1800, 2500, "入門之選", False),
+    (3, 5, "LITE 年付", 50, 2, 365, 16800, 21600, "省22%", False),
+    (4, 1, "PRO 月付", 100, 3, 30, 3000, 4000, "熱門 推薦", True),
+    (5, 1, "PRO 季付", 100, 3, 90, 8400, 12000, None, False),
+    (6, 1, "PRO 年付", 100, 3, 365, 30000, 48000, "最划算", False),
+    (7, 2, "PREMIUM 月付", 300, 5, 30, 5800, 7800, None, True),
+    (8, 2, "PREMIUM 年付", 300, 5, 365, 58800, 93600, "尊享 IPLC專線", False),
+    (9, 3, "流量包 50GB", 50, 0, 30, 1200, 1500, None, False),
+    (10, 3, "流量包 200GB", 200, 0, 30, 3800, 4800, "加量", False),
 ]
 
 # Offers keyed by the plan type held: (upgrade type, amount in cents); upgrade types 0 LITE, 1 PRO, 2 PREMIUM.
 UPGRADES = {5: [(1, 1200), (2, 4000)], 1: [(2, 1500)]}
 UPGRADE_TARGET_PLAN_TYPE = {0: 5, 1: 1, 2: 2}
 
+# Rows (feature, LITE, PRO, PREMIUM); "0" marks a feature the plan type lacks.
 COMPARE = [
-    ["", "免費", "LITE", "PRO", "PREMIUM"],
-    ["可用線路", 3, 8, 12, 13],
-    ["同時在線設備", 1, 2, 3, 5],
-    ["每月高速流量", "—", "50GB", "100GB", "300GB"],
-    ["高速線路", False, False, True, True],
-    ["IPLC 專線", False, False, False, True],
-    ["串流解鎖", False, True, True, True],
-    ["客服優先處理", False, False, True, True],
+    ["普通線路", "1", "1", "1"],
+    ["PRO 線路（低延遲、遊戲加速）", "0", "1", "1"],
+    ["PRO 高速線路與串流解鎖", "0", "1", "1"],
+    ["PREMIUM IPLC 專線", "0", "0", "1"],
+    ["每月高速流量", "50GB", "100GB", "300GB"],
+    ["同時在線設備", "2", "3", "5"],
+    ["客服優先處理", "0", "0", "1"],
 ]
 
 # id, type, name, region, features, icon colour, new, planType
@@ -88,21 +94,27 @@ SUPPORT = {
 
 SHARE_MESSAGE = "我正在使用 Kivo 加速器，速度快又穩定！用我的邀請碼 {code} 註冊，付費後雙方都可獲得獎勵：{url}"
 SHARE_RULES = ("1. 好友使用你的邀請碼註冊並首次付費，你可獲得 7 天 PRO 時長。\n"
-               "2. 好友同時可獲得 3 天 PRO 時長。\n"
-               "3. 獎勵天數不設上限，可在「帳戶信息」中查看。")
+               "2. 獎勵在好友付費成功後自動發放，天數不設上限。\n"
+               "3. 已獲得的獎勵可在「帳戶信息」-「套餐」中查看。")
 INVITE_REWARD_DAYS = 7
 
-# code, reward kind, value; "plan" gives days of PRO, "coupon" a 5-yuan-off coupon
+# code, reward kind, value: "plan" gives days of PRO, "coupon" a coupon of that many cents off,
+# "quiet" days of PRO with an answer that carries neither message nor route.
 REDEEM_CODES = [
     ("KIVO2024", "plan", 7),
     ("WELCOME88", "coupon", 500),
     ("VIPWEEK01", "plan", 7),
+    ("KIVOGIFT", "quiet", 3),
 ]
 EXPIRED_REDEEM_CODES = ["EXPIRED01"]
 
-# Seeded accounts: username, e-mail, password, plans (type, days or None, quota, used, state), invite code
+# Seeded accounts: username, e-mail, password, invite code, plans as
+# (type, period in days or None for no limit, days left or None, GB used, state).
 SEED_ACCOUNTS = [
-    ("10001", "demo@kivo.test", "kivo1234", [(1, 25, 100 * GB, 12 * GB, 0), (0, None, 0, 0, 0)], "KIVODEMO"),
-    ("10002", "trial@kivo.test", "kivo1234", [(4, -1, 1 * GB, 0, 0)], "KIVOTRIAL"),
+    ("10001", "demo@kivo.test", "kivo1234", "KIVODEMO", [(1, 30, 25, 12, 0), (0, None, None, 0, 0)]),
+    ("10002", "trial@kivo.test", "kivo1234", "KIVOTRIAL", [(4, TRIAL_DAYS, -1, 0, 0)]),
+    ("10003", "lite@kivo.test", "kivo1234", "KIVOLITE", [(5, 30, 20, 8, 0), (0, None, None, 0, 0)]),
 ]
 SEED_TRADE_NO = "KV20240601000001"  # a paid order of account 10001, for recovery by order number
+# Other devices signed in to account 10001: name, platform (2 iPhone, 4 Mac), days since last use.
+SEED_DEVICES = [("iPhone 15", 2, 1), ("MacBook Air", 4, 6)]

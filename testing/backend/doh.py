@@ -1,7 +1,8 @@
 """DNS-over-HTTPS answers in the JSON format, for the API host names."""
 
+# The demo's base URLs name localhost beside two addresses; it resolves here as well.
 DEFAULT_RECORDS = {name: [{"type": 1, "data": "127.0.0.1", "TTL": 300}]
-                   for name in ("api.kivo.test", "api2.kivo.test", "api3.kivo.test", "secure.kivo.test")}
+                   for name in ("api.kivo.test", "api2.kivo.test", "api3.kivo.test", "secure.kivo.test", "localhost")}
 TYPE_CODES = {"A": 1, "AAAA": 28, "CNAME": 5, "NS": 2, "TXT": 16}
 
 

@@ -16,14 +16,16 @@ def _discounted(store, user, price, coupon_id):
     discount = int(coupon["discount"])
     if coupon["type"] == 0:
         return max(0, price - discount), coupon
-    return price * discount // 100, coupon
+    # discount is the share still paid, in percent; the saving is rounded down, as the client shows it.
+    return price - (100 - discount) * price // 100, coupon
 
 
 def _payment(call, order):
     pay_url = call.url(f"/pay/{order['out_trade_no']}")
-    return {"name": order["name"], "amount": order["amount"], "paymentChannel": "alipay",
-            "paymentType": "qrcode", "outTradeNo": order["out_trade_no"], "data": pay_url,
-            "qrData": pay_url}
+    style = call.store.payment_style
+    return {"name": order["name"], "amount": order["amount"], "paymentChannel": style["channel"],
+            "paymentType": style["type"], "outTradeNo": order["out_trade_no"], "data": pay_url,
+            "qrData": pay_url if style["qr"] else None}
 
 
 @rpc("orders", "list", versions=("v2",))

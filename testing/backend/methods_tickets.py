@@ -9,8 +9,9 @@ TITLE_MAX, CONTENT_MAX = 100, 2000
 
 
 def _text(call, name, limit):
-    value = call.params.text(name).strip()
-    if not value or len(value) > limit:
+    """The text as typed (blanks around it kept); blank or overlong ones are refused."""
+    value = call.params.text(name)
+    if not value.strip() or len(value) > limit:
         raise bad_param(name)
     return value
 
@@ -47,8 +48,7 @@ def create(call):
 def reply(call):
     ticket = call.store.ticket(call.user, call.params.text("ticket_id"))
     content = _text(call, "content", CONTENT_MAX)
-    if ticket["state"] == 2:
-        raise ApiError(-403, "工單已關閉")
+    # A reply to a closed ticket opens it again: it waits for support like any other.
     trailing = 0
     for resp in reversed(ticket["resps"]):
         if resp["type"] != 0:

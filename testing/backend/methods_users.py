@@ -87,9 +87,10 @@ def login(call):
 
 
 def _order_owner(call):
+    """The account that paid the order; an unpaid order proves nothing."""
     trade_no = call.params.text("trade_no").strip()
     order = call.store.orders.get(trade_no)
-    if order is None:
+    if order is None or call.store.refresh_order(order)["state"] != 2:
         raise ApiError(-404, "訂單不存在")
     return call.store.users[order["user"]]
 
@@ -193,16 +194,19 @@ def redeem_code(call):
         raise ApiError(-409, "兌換碼已被使用")
     store.redeemed.add(code)
     _, kind, value = reward
+    if kind == "quiet":
+        store.extend_plan(user, 1, value)
+        return {}
     if kind == "plan":
         store.extend_plan(user, 1, value)
         return {"success_msg": f"已獲得 {value} 天 PRO 會員", "uri": "/personal/plans"}
-    store.add_coupon(user, 0, "兌換碼優惠券", str(value), 0, store.now() + 30 * 86400)
+    store.add_coupon(user, 0, "兌換碼優惠券", str(value), 0, store.now() + 30 * demo_data.DAY)
     return {"success_msg": f"已獲得 {value // 100} 元優惠券", "uri": "/personal/coupons"}
 
 
 @rpc("users", "info")
 def info(call):
-    return call.user.info()
+    return call.user.info(call.store.now())
 
 
 @rpc("users", "plans", versions=("v2",))

@@ -48,10 +48,13 @@ def parse_args(argv):
     parser.add_argument("--ss-port", type=int, default=0, help="ss-server port; 0 picks a free port")
     parser.add_argument("--tls-cert", choices=sorted(TLS_CERTS), default="self",
                         help="self: self-signed for secure.kivo.test (pinned); ca: signed by the test CA")
+    parser.add_argument("--doh-port", type=int, default=None,
+                        help="TLS port for DNS-over-HTTPS clients, which verify normally: always the "
+                             "certificate signed by the test CA; 0 picks a free port")
     parser.add_argument("--ready-file", help="JSON file written once everything listens")
     args = parser.parse_args(argv)
-    if args.http_port is None and args.tls_port is None:
-        parser.error("give at least one --http-port or --tls-port")
+    if args.http_port is None and args.tls_port is None and args.doh_port is None:
+        parser.error("give at least one --http-port, --tls-port or --doh-port")
     return args
 
 
@@ -114,19 +117,24 @@ async def serve(args):
             finally:
                 connections.discard(task)
 
-        servers, http_ports, tls_port = [], [], None
+        async def serve_tls(port, ssl_config):
+            sock = listen(args.host, port)
+            servers.append(await asyncio.start_server(
+                on_connection, sock=sock, ssl=ssl_config.create_ssl_context(),
+                ssl_handshake_timeout=ssl_config.ssl_handshake_timeout))
+            return sock.getsockname()[1]
+
+        servers, http_ports, tls_port, doh_port = [], [], None, None
         for port in args.http_port or []:
             sock = listen(args.host, port)
             http_ports.append(sock.getsockname()[1])
             servers.append(await asyncio.start_server(on_connection, sock=sock))
         if args.tls_port is not None:
-            sock = listen(args.host, args.tls_port)
-            tls_port = sock.getsockname()[1]
-            servers.append(await asyncio.start_server(
-                on_connection, sock=sock, ssl=config.create_ssl_context(),
-                ssl_handshake_timeout=config.ssl_handshake_timeout))
+            tls_port = await serve_tls(args.tls_port, config)
+        if args.doh_port is not None:
+            doh_port = await serve_tls(args.doh_port, hypercorn_config("ca"))
 
-        info = {"http": http_ports, "tls": tls_port, "ss_port": ss.port, "ss_method": SS_METHOD,
+        info = {"http": http_ports, "tls": tls_port, "doh": doh_port, "ss_port": ss.port, "ss_method": SS_METHOD,
                 "echo_ports": {str(k): v for k, v in fleet.echo_ports.items()}, "pid": os.getpid(),
                 "tls_cert": args.tls_cert}
         if args.ready_file:
@@ -135,6 +143,8 @@ async def serve(args):
             print(f"kivo backend: http://{args.host}:{port}", flush=True)
         if tls_port is not None:
             print(f"kivo backend: https://{args.host}:{tls_port} (h2, cert {args.tls_cert})", flush=True)
+        if doh_port is not None:
+            print(f"kivo backend: DNS over HTTPS https://{args.host}:{doh_port}/dns-query (cert ca)", flush=True)
         print(f"kivo backend: ss-server {args.host}:{ss.port} ({SS_METHOD}); "
               f"node echo ports {min(fleet.echo_ports.values())}..{max(fleet.echo_ports.values())}",
               flush=True)

@@ -35,15 +35,24 @@ def _hash_password(password, salt):
 
 
 class UserPlan:
+    """A plan a user holds; duration is the plan's period in seconds (-1: no time limit)."""
+
     def __init__(self, type_, duration, quota, used, expires_at, state=0):
         self.type = type_
         self.duration = duration
         self.quota = quota
         self.used = used
-        self.max_devices = {0: 1, 1: 3, 2: 5, 3: 3, 4: 1, 5: 2}.get(type_, 1)
+        self.max_devices = demo_data.PLAN_TYPE_DEVICES.get(type_, 1)
         self.expires_at = expires_at
-        self.next_reset_at = time.time() + 30 * 86400 if quota > 0 else None
+        self.next_reset_at = time.time() + 30 * demo_data.DAY if quota > 0 else None
         self.state = state
+
+    @classmethod
+    def held(cls, type_, days, expires_at, used=0, state=0):
+        """A plan of a type as it is granted: the type's quota, a period of days (None: no limit)."""
+        duration = -1 if days is None else days * demo_data.DAY
+        quota = demo_data.PLAN_TYPE_QUOTA_GB.get(type_, 0) * demo_data.GB
+        return cls(type_, duration, quota, used, expires_at, state)
 
     def in_force(self, now):
         return self.state == 0 and (self.expires_at is None or self.expires_at > now)
@@ -68,7 +77,6 @@ class User:
         self.inviter_code = ""
         self.invite_users = 0
         self.rewards = 0
-        self.level = 0
         self.plans = []
         self.paid_once = False
 
@@ -83,11 +91,16 @@ class User:
     def current_plan(self, now):
         return next((p for p in self.plans if p.in_force(now)), None)
 
-    def info(self):
+    def level(self, now):
+        """The type of the plan in force (a data pack does not count), 0 without one."""
+        plan = next((p for p in self.plans if p.in_force(now) and p.type != 3), None)
+        return 0 if plan is None else plan.type
+
+    def info(self, now):
         return {
             "username": self.username, "email": self.email, "inviteCode": self.invite_code,
             "inviterCode": self.inviter_code, "passwordSet": self.password_hash is not None,
-            "level": self.level,
+            "level": self.level(now),
         }
 
 
@@ -107,6 +120,8 @@ class Store:
         self.orders = {}           # out_trade_no -> order dict
         self.next_order_id = 1
         self.auto_pay_s = None
+        # How orders are paid: the channel, "h5" (a payment page) or a QR type, and whether qrData is sent.
+        self.payment_style = {"channel": "alipay", "type": "qrcode", "qr": True}
         self.coupons = {}          # user id -> list of coupon dicts
         self.next_coupon_id = 1
         self.tickets = {}          # user id -> list of ticket dicts
@@ -134,32 +149,39 @@ class Store:
 
     def _seed(self):
         now = self.now()
-        for username, email, password, plans, invite in demo_data.SEED_ACCOUNTS:
+        for username, email, password, invite, plans in demo_data.SEED_ACCOUNTS:
             user = self.new_user(username, invite)
             user.email = email
             user.set_password(password)
-            for type_, days, quota, used, state in plans:
-                expires = None if days is None else now + days * 86400
-                duration = -1 if days is None else 30
-                user.plans.append(UserPlan(type_, duration, quota, used, expires, state))
+            for type_, days, left, used_gb, state in plans:
+                expires = None if left is None else now + left * demo_data.DAY
+                user.plans.append(UserPlan.held(type_, days, expires, used_gb * demo_data.GB, state))
         demo = self.users[10001]
         demo.paid_once = True
-        demo.level = 1
-        self.add_coupon(demo, 0, "新用戶立減 5 元", "500", 1000, now + 14 * 86400)
-        self.add_coupon(demo, 1, "PRO 年付 8 折", "80", 20000, now + 30 * 86400)
-        used = self.add_coupon(demo, 0, "週年慶優惠", "300", 0, now + 3 * 86400)
-        used["state"] = 1
-        expired = self.add_coupon(demo, 1, "春節 9 折", "90", 0, now - 86400)
-        expired["state"] = 2
+        for number, (name, platform, idle_days) in enumerate(demo_data.SEED_DEVICES):
+            self.devices[(demo.id, f"seeded-device-{number}")] = {
+                "id": self._new_device_id(), "name": name, "platform": platform,
+                "updatedAt": now - idle_days * demo_data.DAY}
+        self.add_coupon(demo, 0, "新用戶立減 5 元", "500", 1000, now + 14 * demo_data.DAY)
+        self.add_coupon(demo, 1, "PRO 年付 8 折", "80", 20000, now + 30 * demo_data.DAY)
+        self.add_coupon(demo, 0, "限時立減 3 元", "300", 0, now + 5 * 3600)
+        for type_, title, discount, state, expires in ((0, "週年慶優惠", "300", 1, now + 3 * demo_data.DAY),
+                                                       (1, "春節 9 折", "90", 2, now - demo_data.DAY),
+                                                       (0, "舊版活動券", "1000", 3, now + 10 * demo_data.DAY)):
+            coupon = self.add_coupon(demo, type_, title, discount, 0, expires)
+            coupon["state"] = state
         plan = self.plan(4)
-        for trade_no, state, age in ((demo_data.SEED_TRADE_NO, 2, 20 * 86400),
-                                     ("KV20240515000002", 4, 40 * 86400),
-                                     ("KV20240510000003", 3, 45 * 86400)):
+        for trade_no, state, age in ((demo_data.SEED_TRADE_NO, 2, 20 * demo_data.DAY),
+                                     ("KV20240515000002", 4, 40 * demo_data.DAY),
+                                     ("KV20240510000003", 3, 45 * demo_data.DAY),
+                                     ("KV20240620000004", 1, 0)):
             order = self._new_order(demo, plan["name"], plan["price"], plan["type"], ("plan", 4), trade_no)
             order["state"], order["created_at"] = state, now - age
+        closed = self.add_ticket(demo, 2, "付款後套餐未生效", "訂單 KV20240601000001 已付款。")
+        self.add_reply(closed, 1, "您好，套餐已生效，請重新整理。")
+        closed["state"], closed["created"] = 2, now - 10 * demo_data.DAY
         ticket = self.add_ticket(demo, 1, "香港線路晚上很慢", "晚上九點後香港 02 速度只有 1Mbps。")
         self.add_reply(ticket, 1, "您好，我們已為香港 02 擴容，請重新連線後再試。")
-        ticket["state"] = 1
 
     def find_login(self, username):
         name = username.strip()
@@ -174,9 +196,9 @@ class Store:
 
     def give_trial(self, user):
         now = self.now()
-        user.plans = [UserPlan(4, 1, 1 * demo_data.GB, 0, now + 86400),
-                      UserPlan(0, -1, 0, 0, None)]
-        self.add_coupon(user, 0, "新用戶首單立減 5 元", "500", 1000, now + 7 * 86400)
+        user.plans = [UserPlan.held(4, demo_data.TRIAL_DAYS, now + demo_data.TRIAL_DAYS * demo_data.DAY),
+                      UserPlan.held(0, None, None)]
+        self.add_coupon(user, 0, "新用戶首單立減 5 元", "500", 1000, now + 7 * demo_data.DAY)
 
     # --- sessions and devices ------------------------------------------------------------
     def open_session(self, user, udid, os_version):
@@ -187,11 +209,14 @@ class Store:
         self.sessions[token] = (user.id, udid)
         key = (user.id, udid)
         if key not in self.devices:
-            self.devices[key] = {"id": self.next_device_id, "name": f"Windows {os_version}".strip(),
+            self.devices[key] = {"id": self._new_device_id(), "name": f"Windows {os_version}".strip(),
                                  "platform": 3}
-            self.next_device_id += 1
         self.devices[key]["updatedAt"] = self.now()
         return {"token": token, "id": user.id}
+
+    def _new_device_id(self):
+        self.next_device_id += 1
+        return self.next_device_id - 1
 
     def session_user(self, uid_text, token):
         entry = self.sessions.get(token)
@@ -327,29 +352,33 @@ class Store:
         now = self.now()
         held = next((p for p in user.plans if p.type == type_ and p.in_force(now)), None)
         if held is not None and held.expires_at is not None:
-            held.expires_at += days * 86400
+            held.expires_at += days * demo_data.DAY
+            held.duration += days * demo_data.DAY
             return
-        quota = next(p[3] for p in demo_data.PLANS if p[1] == type_)
         for plan in user.plans:
             if plan.type == 4 and plan.state == 0:
                 plan.state = 2
-        user.plans.insert(0, UserPlan(type_, days, quota, 0, now + days * 86400))
-        user.level = max(user.level, 1)
+        user.plans.insert(0, UserPlan.held(type_, days, now + days * demo_data.DAY))
 
     def _apply_plan(self, user, plan):
-        if plan["type"] == 3:
-            current = user.current_plan(self.now())
-            if current is not None and current.quota > 0:
-                current.quota += plan["dataQuota"]
-                return
-        self.extend_plan(user, plan["type"], plan["validity"])
+        if plan["type"] != 3:
+            self.extend_plan(user, plan["type"], plan["validity"])
+            return
+        # A data pack tops up the quota of the plan in force, or is held beside it.
+        extra = plan["dataQuota"] * demo_data.GB
+        current = user.current_plan(self.now())
+        if current is not None and current.quota > 0:
+            current.quota += extra
+            return
+        days = plan["validity"]
+        user.plans.append(UserPlan(3, days * demo_data.DAY, extra, 0, self.now() + days * demo_data.DAY))
 
     def _apply_upgrade(self, user, from_type, target_type):
         held = next((p for p in user.plans if p.type == from_type and p.in_force(self.now())), None)
         if held is not None:
             held.type = target_type
-            held.quota = next(p[3] for p in demo_data.PLANS if p[1] == target_type)
-            held.max_devices = UserPlan(target_type, 0, 0, 0, None).max_devices
+            held.quota = demo_data.PLAN_TYPE_QUOTA_GB.get(target_type, 0) * demo_data.GB
+            held.max_devices = demo_data.PLAN_TYPE_DEVICES.get(target_type, 1)
 
     @staticmethod
     def order_wire(order):

@@ -66,7 +66,7 @@ class Backend:
 def backend(tmp_path_factory):
     ready = tmp_path_factory.mktemp("backend") / "ready.json"
     process = subprocess.Popen(
-        [str(SERVER), "--host", "127.0.0.1", "--http-port", "0", "--tls-port", "0",
+        [str(SERVER), "--host", "127.0.0.1", "--http-port", "0", "--tls-port", "0", "--doh-port", "0",
          "--ss-port", "0", "--ready-file", str(ready)],
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     deadline = time.monotonic() + 10

@@ -1,5 +1,9 @@
 """The flows a client runs: one-click account, plans, orders and payment, e-mail codes."""
 
+import methods_orders
+import pytest
+from store import Store
+
 GB = 1024 ** 3
 
 
@@ -12,7 +16,7 @@ def test_register_info_plans_order_pay(fresh):
 
     info = fresh.result("v1", "users", "info", session=session, udid="dev-flow")
     assert info == {"username": str(session["id"]), "email": "", "inviteCode": info["inviteCode"],
-                    "inviterCode": "", "passwordSet": False, "level": 0}
+                    "inviterCode": "", "passwordSet": False, "level": 4}
     plans = fresh.result("v2", "users", "plans", session=session, udid="dev-flow")
     assert [p["type"] for p in plans] == [4, 0] and plans[0]["state"] == 0  # trial first: can connect
 
@@ -118,3 +122,59 @@ def test_tickets_redeem_and_inviter(fresh):
         status, answer = fresh.call("v1", "users", "bind_inviter", {"inviter_code": code}, session=session,
                                     udid="dev-misc")
         assert (answer.get("error") or {}).get("code") == expected, code
+
+
+def _demo(backend):
+    return backend.result("v1", "users", "login", {"username": "10001", "password": "kivo1234"},
+                          session={"id": 0, "token": "0"})
+
+
+def _buy(backend, session, plan_id):
+    payment = backend.result("v1", "orders", "create", {"plan_id": plan_id, "user_coupon_id": 0}, session=session)
+    backend.control("pay_order", {"out_trade_no": payment["outTradeNo"]})
+
+
+@pytest.mark.parametrize("plan_id,current_type,quota_gb,level", [
+    (7, 2, 300, 2),    # PREMIUM replaces PRO as the plan in force
+    (9, 1, 150, 1),    # a 50 GB data pack tops up the PRO quota
+    (2, 5, 50, 5),     # LITE
+], ids=["premium", "data pack", "lite"])
+def test_a_paid_plan_sets_the_quota_in_bytes_and_the_level(fresh, plan_id, current_type, quota_gb, level):
+    session = _demo(fresh)
+    _buy(fresh, session, plan_id)
+    current = next(p for p in fresh.result("v2", "users", "plans", session=session) if p["state"] == 0)
+    assert (current["type"], current["dataQuota"]) == (current_type, quota_gb * GB)
+    assert fresh.result("v1", "users", "info", session=session)["level"] == level
+
+
+@pytest.mark.parametrize("price,coupon_type,discount,minimum,paid", [
+    (1999, 1, "85", 0, 1700),     # 15 % off, the saving rounded down as the plan card shows it
+    (3000, 0, "5000", 0, 0),      # more off than the price
+    (3000, 0, "500", 1000, 2500),
+])
+def test_coupon_price_matches_what_the_client_shows(price, coupon_type, discount, minimum, paid):
+    store = Store()
+    user = store.users[10001]
+    coupon = store.add_coupon(user, coupon_type, "t", discount, minimum, store.now() + 3600)
+    assert methods_orders._discounted(store, user, price, coupon["id"]) == (paid, coupon)
+
+
+def test_payment_style_and_recovery_by_paid_orders_only(fresh):
+    session = _demo(fresh)
+    fresh.control("payment", {"paymentChannel": "wechatpay", "paymentType": "h5", "qrData": False})
+    payment = fresh.result("v1", "orders", "create", {"plan_id": 4, "user_coupon_id": 0}, session=session)
+    assert (payment["paymentChannel"], payment["paymentType"], payment["qrData"]) == ("wechatpay", "h5", None)
+    status, answer = fresh.call("v1", "users", "login_by_trade_no", {"trade_no": payment["outTradeNo"]})
+    assert answer["error"]["code"] == -404  # not paid: proves nothing
+    fresh.control("pay_order", {"out_trade_no": payment["outTradeNo"]})
+    assert fresh.result("v1", "users", "login_by_trade_no", {"trade_no": payment["outTradeNo"]})["id"] == 10001
+
+
+def test_reply_opens_a_closed_ticket_again_and_quiet_redeem_answers_nothing(fresh):
+    session = _demo(fresh)
+    closed = next(t for t in fresh.result("v1", "tickets", "tickets_list", session=session) if t["state"] == 2)
+    fresh.result("v1", "tickets", "reply", {"ticket_id": str(closed["ticketId"]), "content": "又出現了"},
+                 session=session)
+    detail = fresh.result("v1", "tickets", "tickets_detail", {"ticket_id": str(closed["ticketId"])}, session=session)
+    assert detail["ticket"]["state"] == 0
+    assert fresh.result("v2", "users", "redeem_code", {"redeem_code": "KIVOGIFT"}, session=session) == {}

@@ -5,6 +5,7 @@ import json
 import socket
 import ssl
 import subprocess
+import urllib.request
 from pathlib import Path
 
 CERTS = Path(__file__).resolve().parents[2] / "testing" / "certs"
@@ -53,6 +54,16 @@ def test_doh_answers_api_hosts_and_nxdomain(fresh):
     assert answer["Answer"] == [{"name": "api2.kivo.test.", "type": 1, "TTL": 300, "data": "127.0.0.1"}]
     unknown = _doh(fresh, "nowhere.kivo.test")
     assert unknown["Status"] == 3 and "Answer" not in unknown
+
+
+def test_doh_port_passes_normal_verification_with_the_test_ca(backend):
+    # DoH clients verify the certificate for the address they dial, with no pin to fall back on.
+    context = ssl.create_default_context(cafile=str(CERTS / "test_ca.crt"))
+    url = f"https://127.0.0.1:{backend.info['doh']}/dns-query?name=localhost&type=A&dnssec=0"
+    request = urllib.request.Request(url, headers={"Accept": "application/dns-json"})
+    with urllib.request.urlopen(request, timeout=5, context=context) as answer:
+        assert answer.headers["Content-Type"] == "application/dns-json"
+        assert json.loads(answer.read())["Answer"][0]["data"] == "127.0.0.1"
 
 
 def test_doh_serves_a_configured_alias_chain(fresh):

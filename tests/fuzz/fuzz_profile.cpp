@@ -1,5 +1,5 @@
 // Links come from the server: any bytes must give none or a usable profile.
-#include "proxy/profile.h"
+#include "models/profile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // a hand edit: opening never fails, every read answers, and a backup that held a store still
 // holds one afterwards.
 #include "fuzz_support.h"
-#include "services/setting_keys.h"
 #include "services/setting_service.h"
+#include "util/setting_keys.h"
 
 #include <QDir>
 #include <QFile>

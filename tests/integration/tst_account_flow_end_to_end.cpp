@@ -27,11 +27,11 @@
 #include "rpc/system_proxy.h"
 #include "services/node_service.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/app_info.h"
 #include "util/messenger.h"
 
@@ -191,7 +191,7 @@ private slots:
 
         KivoApp::prepareApplication();
         initServices(registry(), m_settingsDir.path());
-        QVERIFY(awaitTask(KivoDio::init()));
+        QVERIFY(awaitTask(KivoDio::init(service<SettingService>())));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_app = std::make_unique<KivoApp>(registry(), std::make_unique<NoLauncher>());
         QVERIFY(m_app->load(*m_engine));

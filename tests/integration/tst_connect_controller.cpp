@@ -3,6 +3,7 @@
 // curl through the local HTTP proxy to the back end's own test page.
 #include "await_task.h"
 #include "backend_rpc.h"
+#include "loopback_ports.h"
 #include "system_proxy_sandbox.h"
 #include "test_support.h"
 
@@ -16,22 +17,28 @@
 #include "platform/platform.h"
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
+#include "models/profile.h"
+#include "proxy/server/upstream_health.h"
 #include "rpc/node_proxy.h"
 #include "rpc/user_proxy.h"
 #include "services/node_service.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/app_info.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 
 namespace {
 constexpr qint64 kDemoUser = 10001; // PRO
@@ -44,6 +51,42 @@ int closedPort()
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
 }
+
+// The stand-in's ss-server serving port, stopped while this lives; then started again with
+// the same command line, so that later tests find their node.
+class StoppedNode
+{
+public:
+    explicit StoppedNode(const QString &port)
+    {
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QStringList argv = QString::fromLocal8Bit(file.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+            if (argv.value(0) == QStringLiteral("ss-server") && argv.value(argv.indexOf("-p") + 1) == port) {
+                m_arguments = argv.mid(1);
+                ::kill(pid.toInt(), SIGTERM);
+            }
+        }
+        m_port = quint16(port.toInt());
+    }
+    ~StoppedNode() { restart(); }
+    bool stopped() const { return !m_arguments.isEmpty() && !listening(m_port); }
+    bool restart()
+    {
+        if (m_arguments.isEmpty() || listening(m_port))
+            return true;
+        auto *node = new QProcess(QCoreApplication::instance()); // lives as long as the test
+        node->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        node->start(QStringLiteral("/usr/bin/ss-server"), m_arguments);
+        return QTest::qWaitFor([this] { return listening(m_port); }, 5000);
+    }
+
+private:
+    QStringList m_arguments;
+    quint16 m_port = 0;
+};
 } // namespace
 
 class TestConnectController : public QObject
@@ -289,6 +332,29 @@ private slots:
         QCOMPARE(acquiredNodes().size(), 2);
         QCOMPARE(m_states, QList<int>{});
         QCOMPARE(noticeTexts(), QStringList{});
+    }
+
+    // The node stops answering under a live connection: browsers get "502 Bad Gateway" with a
+    // page that says so instead of an empty reply, and after several such requests in a row the
+    // screen tells the user, with the way to another node. The connection itself stays up.
+    void unresponsiveNodeIsAnnounced()
+    {
+        tapConnected();
+        QVERIFY(fetchThroughProxy().contains("Kivo test page"));
+        const std::optional<Profile> profile = Profile::parse(m_vpn->httpProxy()->profileUri());
+        QVERIFY(profile);
+        StoppedNode node(profile->port());
+        QTRY_VERIFY(node.stopped());
+
+        for (int i = 0; i < UpstreamHealth::kSilentAfter; ++i)
+            QVERIFY(QString::fromUtf8(fetchThroughProxy()).contains(QStringLiteral("線路沒有回應")));
+        QCOMPARE(noticeTexts(), QStringList{ConnectController::kNodeUnresponsiveText});
+        QCOMPARE(noticeActions(), QStringList{ConnectController::kSwitchNodeLabel});
+        QCOMPARE(m_notices->first().at(2).toString(), QStringLiteral("/nodes"));
+        QCOMPARE(m_vpn->state(), ProxyState::connected);
+
+        QVERIFY(node.restart());
+        QVERIFY(fetchThroughProxy().contains("Kivo test page"));
     }
 
     // The button reads "connecting" from the tap on; a second tap meanwhile starts nothing.

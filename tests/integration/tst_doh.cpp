@@ -41,7 +41,8 @@ QJsonObject a(const QString &data, const QString &name = {})
 }
 } // namespace
 
-// DNS over HTTPS against the back end's resolver endpoint (certificate of the test CA), and
+// DNS over HTTPS against the back end's resolver port, whose certificate the test CA signed:
+// the resolver trusts that CA through the build's own value, nothing else here adds it. Then
 // the transport's resolver with its remembered answers.
 class TestDoh : public QObject
 {
@@ -52,7 +53,7 @@ private:
     std::unique_ptr<SettingService> settings;
     std::unique_ptr<Cache> cache;
 
-    QUrl provider() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/dns-query").arg(backend->tlsPort())); }
+    QUrl provider() const { return QUrl(QStringLiteral("https://127.0.0.1:%1/dns-query").arg(backend->dohPort())); }
     std::unique_ptr<DNS> makeDns()
     {
         return std::make_unique<DNS>(*cache, std::make_shared<DoH>(QList<QUrl>{provider()}));
@@ -66,8 +67,8 @@ private:
 private slots:
     void initTestCase()
     {
-        BackendProcess::trustTestCa();
-        backend = std::make_unique<BackendProcess>(QStringLiteral("ca"));
+        QVERIFY2(*BuildConfig::dohExtraCaPem, "the development profile names the test CA for the resolver");
+        backend = std::make_unique<BackendProcess>();
         QVERIFY(backend->start());
         g_previousFilter = QLoggingCategory::installFilter(enableDohDebug);
         g_previous = qInstallMessageHandler(countResolveErrors);
@@ -79,7 +80,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         settings.reset(SettingService::init(dir->path()));
         cache = std::make_unique<Cache>(BuildConfig::cacheAesKey);
-        awaitTask([this]() -> QCoro::Task<bool> { co_await cache->init(settings.get()); co_return true; }());
+        awaitTask([this]() -> QCoro::Task<bool> { co_await cache->init(*settings); co_return true; }());
         g_resolveErrors = 0;
     }
 
@@ -129,6 +130,16 @@ private slots:
             QTest::qWait(50);
             QCOMPARE(cache->getSync(QStringLiteral("dns")), std::nullopt); // nothing remembered
         }
+    }
+
+    void resolverWithAnUntrustedCertificateIsRefused()
+    {
+        // The API port presents the pinned self-signed certificate: the resolver's verification
+        // admits the build's CA, not any certificate.
+        DoH doh({QUrl(QStringLiteral("https://127.0.0.1:%1/dns-query").arg(backend->tlsPort()))});
+        QCOMPARE(awaitTask(doh.lookupAsync(QStringLiteral("secure.kivo.test"), false)), std::nullopt);
+        QCOMPARE(g_resolveErrors, DoH::defaultAttempts());
+        QCOMPARE(queries(), 0); // no handshake got as far as a request
     }
 
     void parallelLookupsShareOneQuery()

@@ -24,7 +24,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         settings.reset(SettingService::init(dir->path()));
         cache = std::make_unique<Cache>(BuildConfig::cacheAesKey);
-        awaitTask(cache->init(settings.get()));
+        awaitTask(cache->init(*settings));
         servers.clear();
         for (int i = 0; i < 3; ++i) {
             servers.push_back(std::make_unique<HttpTestServer>());

@@ -4,7 +4,7 @@
 #include "platform/process_runner.h"
 #include "platform/shell.h"
 #include "platform/tool_output.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 #include "loopback_ports.h"
 #include "system_proxy_sandbox.h"
 
@@ -93,6 +93,10 @@ private slots:
         status = ToolOutput::parseSysproxyQuery(sysproxy(m_helpers.sysproxyQuery()));
         QCOMPARE(status.flag(), std::optional<int>(1));
         QCOMPARE(status.server(), QString());
+
+        // The user's own setting comes back with all four values.
+        QCOMPARE(sysproxy(m_helpers.sysproxySet(3, "10.0.0.1:3128", "<local>;*.corp example", "")), QString());
+        QCOMPARE(sysproxy(m_helpers.sysproxyQuery()), QStringLiteral("3\n10.0.0.1:3128\n<local>;*.corp example\n\n"));
 
         QCOMPARE(sysproxy({kProxyDir + "/sysproxy", {"bogus"}}), QStringLiteral("<failed>"));
     }
@@ -231,6 +235,45 @@ private slots:
         QCOMPARE(other.process.state(), QProcess::Running);
         QCOMPARE(QCoro::waitFor(tools.killImage("kv-tun2socks.exe")), 128);
         QVERIFY(tools.helperProcesses("../elsewhere/kv-tun2socks").isEmpty());
+    }
+
+    // A helper killed outright leaves its private file (kv-ss-local: the node password); only
+    // files whose writer no longer runs as that helper go.
+    void leftoversOfDeadHelpers_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("writerExe"); // /proc/<pid>/exe of the pid in the name; empty: no such process
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("writer still runs") << "kv-ss-local-4100-a1B2c3" << kProxyDir + "/kv-ss-local" << true;
+        QTest::newRow("writer of another installation runs")
+            << "kv-ss-local-4101-a1B2c3" << "/opt/other/proxy/kv-ss-local" << true;
+        QTest::newRow("writer killed") << "kv-ss-local-4102-a1B2c3" << QString() << false;
+        QTest::newRow("pid taken by another program") << "kv-ss-local-4103-a1B2c3" << "/usr/bin/bash" << false;
+        QTest::newRow("no writer in the name") << "kv-ss-local-a1B2c3" << QString() << true;
+        QTest::newRow("another helper's file") << "kv-tun2socks-4104-a1B2c3" << QString() << true;
+    }
+    void leftoversOfDeadHelpers()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, writerExe);
+        QFETCH(bool, kept);
+        QTemporaryDir proc;
+        QTemporaryDir scratch;
+        const QString pid = file.section(u'-', -2, -2);
+        if (!writerExe.isEmpty()) {
+            QVERIFY(QDir(proc.path()).mkpath(pid));
+            QVERIFY(QFile::link(writerExe, proc.filePath(pid + "/exe")));
+        }
+        QFile leftover(scratch.filePath(file));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("{\"password\":\"secret\"}");
+        leftover.close();
+        QFile::link(scratch.filePath(file), scratch.filePath("kv-ss-local-4102-link")); // never followed
+
+        LinuxSystemTools tools(m_shell, ProxyFolder(kProxyDir), proc.path(), scratch.path());
+        QCOMPARE(tools.removeLeftovers("kv-ss-local.exe"), kept ? 0 : 1);
+        QCOMPARE(QFile::exists(scratch.filePath(file)), kept);
+        QVERIFY(QFileInfo(scratch.filePath("kv-ss-local-4102-link")).isSymLink());
     }
 
     void routeAndAdapterShapes()

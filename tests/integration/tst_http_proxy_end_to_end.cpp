@@ -1,6 +1,7 @@
 // The system-proxy mode with real processes: kv-ss-local in front of a local ss-server,
-// sysproxy on its state file, curl through the local proxy to a local origin.
+// sysproxy on a GNOME desktop of the test's own, curl through the local proxy to a local origin.
 #include "await_task.h"
+#include "desktop_session.h"
 #include "origin_server.h"
 #include "recording_messenger.h"
 #include "loopback_ports.h"
@@ -12,6 +13,8 @@
 #include "platform/tool_output.h"
 #include "proxy/http_proxy.h"
 #include "proxy/system_proxy_recovery.h"
+#include "util/setting_keys.h"
+#include "services/setting_service.h"
 #include "util/messenger.h"
 
 #include <QFile>
@@ -31,6 +34,10 @@ const QString kProxyDir = QStringLiteral(KIVO_BINARY_DIR "/proxy");
 const QString kClientImage = QStringLiteral("kv-ss-local.exe");
 // Set in the environment of the child that connects and is then killed.
 const char *const kChildLinkVariable = "KIVO_TEST_CONNECTED_CHILD_LINK";
+const char *const kChildSettingsVariable = "KIVO_TEST_CONNECTED_CHILD_SETTINGS";
+const QString kSchema = QStringLiteral("org.gnome.system.proxy");
+
+using GsettingsSteps = QList<QStringList>;
 
 std::unique_ptr<Platform> localPlatform()
 {
@@ -57,12 +64,23 @@ QString nodeLink(int serverPort, const QByteArray &password, qint64 duration = 0
                           b64(password).toLatin1() + query);
 }
 
+// The user's setting remembered in a settings store, as the application keeps it.
+UserSystemProxyStore settingsStore(SettingService &settings)
+{
+    return {.read = [&settings] { return settings.getString(SettingKeys::sysproxySaved); },
+            .write = [&settings](const std::optional<QString> &value) {
+                settings.setString(SettingKeys::sysproxySaved, value);
+            }};
+}
+
 // The test's child: connects in global mode, says so, and waits to be killed.
-int runConnectedChild(const QString &link)
+int runConnectedChild(const QString &link, const QString &settingsDir)
 {
     auto platform = localPlatform();
+    const std::unique_ptr<SettingService> settings(SettingService::init(settingsDir));
     RecordingMessenger messenger;
-    HttpProxy proxy([](ProxyState) {}, messenger, {.platform = *platform, .configuredSocksPort = [] { return 0; }});
+    HttpProxy proxy([](ProxyState) {}, messenger,
+                    {.platform = *platform, .configuredSocksPort = [] { return 0; }, .userProxyStore = settingsStore(*settings)});
     if (!awaitTask(proxy.prepare()) || !awaitTask(proxy.connect(link, ProxyMode::all)))
         return 1;
     QFile out;
@@ -79,6 +97,7 @@ class TestHttpProxyEndToEnd : public QObject
     Q_OBJECT
 
     SystemProxySandbox m_sandbox;
+    std::unique_ptr<DesktopSession> m_desktop;
     QTemporaryDir m_work;
     std::unique_ptr<QProcess> m_ssServer;
     int m_serverPort = 0;
@@ -87,6 +106,7 @@ class TestHttpProxyEndToEnd : public QObject
     std::unique_ptr<Platform> m_platform;
     RecordingMessenger m_messenger;
     qint64 m_now = 0;
+    std::optional<QString> m_remembered;
     std::unique_ptr<HttpProxy> m_proxy;
 
     LinuxSystemTools &tools() { return static_cast<LinuxSystemTools &>(m_platform->tools()); }
@@ -98,7 +118,19 @@ class TestHttpProxyEndToEnd : public QObject
                                                                      .configuredSocksPort = [] { return 0; },
                                                                      .rulesDirectory = m_work.path(),
                                                                      .statusInterval = statusInterval,
-                                                                     .clock = [this] { return m_now; }});
+                                                                     .clock = [this] { return m_now; },
+                                                                     .userProxyStore = {
+                                                                         .read = [this] { return m_remembered; },
+                                                                         .write = [this](const std::optional<QString> &v) {
+                                                                             m_remembered = v;
+                                                                         }}});
+    }
+
+    // Sets the user's own proxy the way the desktop's settings do.
+    void setUserSetting(const GsettingsSteps &steps)
+    {
+        for (const QStringList &step : steps)
+            m_desktop->gsettings(QStringList{"set"} + step);
     }
 
     ProxyState state() { return awaitTask(m_proxy->getState()); }
@@ -135,6 +167,8 @@ private slots:
     void initTestCase()
     {
         m_sandbox.enter();
+        m_desktop = std::make_unique<DesktopSession>(QStringLiteral("GNOME"));
+        QVERIFY2(m_desktop->failure().isEmpty(), qPrintable(m_desktop->failure()));
         QVERIFY(QFile::exists(kProxyDir + "/sysproxy"));
         QVERIFY(QFile::exists(kProxyDir + "/kv-ss-local"));
 
@@ -157,6 +191,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        m_desktop.reset();
         if (m_ssServer) {
             m_ssServer->terminate();
             if (!m_ssServer->waitForFinished(2000))
@@ -169,6 +204,8 @@ private slots:
     {
         m_messenger.shown.clear();
         m_now = 0;
+        m_remembered.reset();
+        m_desktop->gsettings({"reset-recursively", kSchema});
         build();
     }
 
@@ -254,13 +291,56 @@ private slots:
         QVERIFY(clientProcesses().isEmpty());
     }
 
-    // A client killed while connected leaves the system proxy on its port; the next start
-    // puts it back to direct.
+    // The user's own setting, made with the desktop's settings, is back exactly after a connection.
+    void userSettingBackAfterDisconnect_data()
+    {
+        QTest::addColumn<GsettingsSteps>("userSetting");
+        QTest::addColumn<ProxyMode>("mode");
+        const GsettingsSteps bypass{{kSchema, "ignore-hosts", "['localhost', '127.0.0.0/8', '::1', '*.corp.example']"}};
+        QTest::newRow("manual proxy with a bypass list")
+            << bypass + GsettingsSteps{{kSchema + ".http", "host", "'10.0.0.1'"}, {kSchema + ".http", "port", "3128"},
+                                       {kSchema + ".https", "host", "'10.0.0.1'"}, {kSchema + ".https", "port", "3128"},
+                                       {kSchema, "mode", "'manual'"}}
+            << ProxyMode::all;
+        QTest::newRow("HTTP proxy only")
+            << bypass + GsettingsSteps{{kSchema + ".http", "host", "'10.0.0.1'"}, {kSchema + ".http", "port", "3128"},
+                                       {kSchema, "mode", "'manual'"}}
+            << ProxyMode::all;
+        QTest::newRow("PAC address") << GsettingsSteps{{kSchema, "autoconfig-url", "'http://wpad.corp.example/proxy.pac'"},
+                                                       {kSchema, "mode", "'auto'"}}
+                                     << ProxyMode::smart;
+        QTest::newRow("direct") << GsettingsSteps() << ProxyMode::all;
+    }
+    void userSettingBackAfterDisconnect()
+    {
+        QFETCH(GsettingsSteps, userSetting);
+        QFETCH(ProxyMode, mode);
+        setUserSetting(userSetting);
+        const QString users = m_desktop->proxySettings();
+        QVERIFY(awaitTask(m_proxy->prepare()));
+        QVERIFY2(awaitTask(m_proxy->connect(nodeLink(m_serverPort, m_password), mode)),
+                 qPrintable(m_messenger.shown.join(u',')));
+        QVERIFY(pointsAtLocalProxy(systemProxy()));
+        QVERIFY(m_remembered);
+        QCOMPARE(m_desktop->value(QStringLiteral("mode")), mode == ProxyMode::all ? "'manual'" : "'auto'");
+
+        QVERIFY(awaitTask(m_proxy->disconnect()));
+        QCOMPARE(m_desktop->proxySettings(), users);
+        QVERIFY(!m_remembered);
+    }
+
+    // A client killed while connected leaves the system proxy on its port; the next start puts
+    // back the user's setting, which the dead run had remembered in its settings file.
     void crashedClientIsRepairedAtNextStart()
     {
+        setUserSetting({{kSchema + ".http", "host", "'10.0.0.1'"}, {kSchema + ".http", "port", "3128"},
+                        {kSchema, "ignore-hosts", "['*.corp.example']"}, {kSchema, "mode", "'manual'"}});
+        const QString users = m_desktop->proxySettings();
+        const QString settingsDir = m_work.filePath(QStringLiteral("settings"));
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(kChildLinkVariable, nodeLink(m_serverPort, m_password));
+        environment.insert(kChildSettingsVariable, settingsDir);
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), {});
@@ -276,12 +356,15 @@ private slots:
         QCOMPARE(status.flag(), std::optional<int>(3)); // left behind
         QCOMPARE(status.server(), "127.0.0.1:" + httpPort);
 
-        QVERIFY(awaitTask(resetStaleSystemProxy(m_platform->shell(), m_platform->helpers(), [] { return false; })));
-        status = systemProxy();
-        QCOMPARE(status.flag(), std::optional<int>(1));
-        QCOMPARE(status.server(), QString());
+        const std::unique_ptr<SettingService> settings(SettingService::init(settingsDir));
+        QVERIFY(settings->getString(SettingKeys::sysproxySaved));
+        QVERIFY(awaitTask(resetStaleSystemProxy(m_platform->shell(), m_platform->helpers(), settingsStore(*settings),
+                                                [] { return false; })));
+        QCOMPARE(m_desktop->proxySettings(), users);
+        QVERIFY(!settings->getString(SettingKeys::sysproxySaved));
         // A second start finds nothing to repair.
-        QVERIFY(!awaitTask(resetStaleSystemProxy(m_platform->shell(), m_platform->helpers(), [] { return false; })));
+        QVERIFY(!awaitTask(resetStaleSystemProxy(m_platform->shell(), m_platform->helpers(), settingsStore(*settings),
+                                                 [] { return false; })));
     }
 };
 
@@ -289,7 +372,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     if (const QString link = qEnvironmentVariable(kChildLinkVariable); !link.isEmpty())
-        return runConnectedChild(link);
+        return runConnectedChild(link, qEnvironmentVariable(kChildSettingsVariable));
     TestHttpProxyEndToEnd test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -6,7 +6,7 @@
 #include "http_test_server.h"
 #include "rpc/cache.h"
 #include "rpc/kivo_dio.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 
 #include <QCoroTask>
@@ -96,7 +96,7 @@ private slots:
         QFETCH(QString, apisEntry);
         QFETCH(QString, secureEntry);
         Cache writer(BuildConfig::cacheAesKey);
-        awaitTask(writer.init(settings.get()));
+        awaitTask(writer.init(*settings));
         if (apisEntry.startsWith(u'!')) {
             settings->setString(u"__cache__:apis", apisEntry);
             settings->setString(u"__cache__:secure_url", secureEntry);

@@ -24,8 +24,10 @@ Answer fetch(const QString &url)
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 3000);
-    Answer answer {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    // A reply that never finishes must fail the comparison of its status, not read as an answer.
+    const bool finished = QTest::qWaitFor([reply] { return reply->isFinished(); }, 3000);
+    Answer answer{finished ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : -1,
+                  finished ? reply->readAll() : QByteArray("no answer within 3 s")};
     delete reply;
     return answer;
 }

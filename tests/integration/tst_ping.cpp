@@ -1,7 +1,7 @@
 #include "app/ping_text_state.h"
 #include "app/service_registry.h"
 #include "await_task.h"
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "http_test_server.h"
 #include "services/ping_service.h"
 #include "util/net.h"

@@ -3,6 +3,7 @@
 #include "proxy/server/proxy_handler.h"
 #include "proxy/server/proxy_server.h"
 #include "proxy/server/server_error.h"
+#include "proxy/server/upstream_health.h"
 
 #include <QCryptographicHash>
 #include <QSignalSpy>
@@ -141,18 +142,131 @@ private slots:
         QTRY_COMPARE(client.received, kEstablished + "server hello");
     }
 
-    void failedUpstreamDropsClientWithoutReply()
+    // A request the upstream cannot carry is answered 502 where the client can still hear it,
+    // and counts as a failure through the node; SOCKS5 clients are dropped and not counted.
+    void failedUpstreamAnswered_data()
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 closedPort = probe.serverPort();
-        probe.close();
-        ProxyServer server(0, QHostAddress(QHostAddress::LocalHost), closedPort);
-        server.start();
-        Client client(server.port());
-        client.socket.write("CONNECT example.com:443 HTTP/1.1\r\n\r\n");
+        QTest::addColumn<bool>("upstreamListens"); // false: nothing on the SOCKS port
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("replyStart"); // empty: dropped without a word
+        QTest::addColumn<bool>("withPage");
+        QTest::addColumn<int>("failures");
+        const QByteArray get("GET http://h/ HTTP/1.1\r\nHost: h\r\n\r\n");
+        const QByteArray head("HEAD http://h/ HTTP/1.1\r\nHost: h\r\n\r\n");
+        const QByteArray connect("CONNECT h:443 HTTP/1.1\r\n\r\n");
+        const QByteArray page("HTTP/1.1 502 Bad Gateway\r\nContent-Type: text/plain; charset=utf-8\r\n");
+        const QByteArray statusLine("HTTP/1.1 502 Bad Gateway\r\n\r\n");
+        QTest::newRow("no socks server, get") << false << get << page << true << 1;
+        QTest::newRow("no socks server, head") << false << head << page << false << 1;
+        QTest::newRow("no socks server, connect") << false << connect << statusLine << false << 1;
+        QTest::newRow("no socks server, socks5") << false << QByteArray("\x05\x01\x00", 3) << QByteArray() << false << 0;
+        QTest::newRow("node closes unanswered, get") << true << get << page << true << 1;
+        QTest::newRow("node closes unanswered, head") << true << head << page << false << 1;
+        // The tunnel was already confirmed: its bytes are the client's protocol, not HTTP.
+        QTest::newRow("node closes unanswered, connect") << true << connect << kEstablished << false << 1;
+    }
+    void failedUpstreamAnswered()
+    {
+        QFETCH(bool, upstreamListens);
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, replyStart);
+        QFETCH(bool, withPage);
+        QFETCH(int, failures);
+        startProxy();
+        if (!upstreamListens) {
+            const quint16 port = upstream->port();
+            upstream.reset();
+            proxy = std::make_unique<ProxyServer>(0, QHostAddress(QHostAddress::LocalHost), port);
+            proxy->start();
+        }
+        Client client(proxy->port());
+        client.socket.write(request);
+        if (upstreamListens) {
+            FakeSocksServer::Session *session = waitForTunnel(*upstream);
+            QVERIFY(session);
+            if (request.startsWith("CONNECT")) {
+                QTRY_COMPARE(client.received, kEstablished);
+                client.socket.write("client hello");
+            }
+            QTRY_VERIFY(!session->received.isEmpty());
+            session->socket->disconnectFromHost(); // as ss-local does when the node does not answer
+        }
         QTRY_VERIFY(client.closed);
-        QVERIFY(client.received.isEmpty());
+        QVERIFY2(client.received.startsWith(replyStart), client.received.constData());
+        if (replyStart.isEmpty())
+            QVERIFY(client.received.isEmpty());
+        const qsizetype headerEnd = client.received.indexOf("\r\n\r\n") + 4;
+        const QByteArray body = client.received.mid(headerEnd);
+        QCOMPARE(!body.isEmpty(), withPage);
+        if (withPage) {
+            QVERIFY(client.received.contains("Content-Length: " + QByteArray::number(body.size()) + "\r\n"));
+            QVERIFY(QString::fromUtf8(body).contains(QStringLiteral("線路")));
+        }
+        QCOMPARE(proxy->health().failuresInARow(), failures);
+    }
+
+    // Failures through the node in a row raise silent() once; an answer starts the count again.
+    void consecutiveFailuresMakeTheNodeSilent()
+    {
+        startProxy();
+        QSignalSpy silent(&proxy->health(), &UpstreamHealth::silent);
+        const auto request = [this](bool answered) {
+            const qsizetype before = upstream->sessions().size();
+            Client client(proxy->port());
+            client.socket.write("GET http://h/ HTTP/1.1\r\nHost: h\r\n\r\n");
+            QTRY_VERIFY(upstream->sessions().size() > before && upstream->sessions().last()->tunnelOpen);
+            FakeSocksServer::Session *session = upstream->sessions().last();
+            QTRY_VERIFY(!session->received.isEmpty());
+            if (answered)
+                session->socket->write("HTTP/1.1 204 No Content\r\n\r\n");
+            session->socket->disconnectFromHost();
+            QTRY_VERIFY(client.closed);
+        };
+        for (int i = 1; i < UpstreamHealth::kSilentAfter; ++i)
+            request(false);
+        request(true);
+        QCOMPARE(proxy->health().failuresInARow(), 0);
+        for (int i = 1; i < UpstreamHealth::kSilentAfter; ++i)
+            request(false);
+        QCOMPARE(silent.size(), 0);
+        request(false);
+        QCOMPARE(silent.size(), 1);
+        request(false);
+        QCOMPARE(silent.size(), 1);
+    }
+
+    // A client whose request header has not arrived whole in time is dropped; a tunnel that
+    // relays, or waits idle after its request, is never cut.
+    void incompleteRequestTimesOut_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("nothing") << QByteArray() << true;
+        QTest::newRow("half a plain request") << QByteArray("GET http://h/ HTTP/1.1\r\nHost: h\r\n") << true;
+        QTest::newRow("half a connect request") << QByteArray("CONNECT h:443 HTTP/1.1\r\n") << true;
+        QTest::newRow("whole connect request") << QByteArray("CONNECT h:443 HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("whole plain request") << QByteArray("GET http://h/ HTTP/1.1\r\n\r\n") << false;
+        QTest::newRow("socks5 greeting") << QByteArray("\x05\x01\x00", 3) << false;
+    }
+    void incompleteRequestTimesOut()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, dropped);
+        startProxy(sent.startsWith('\x05') ? FakeSocksServer::Mode::raw : FakeSocksServer::Mode::handshake);
+        proxy->setHeaderTimeout(std::chrono::milliseconds(150));
+        Client client(proxy->port());
+        client.socket.write(sent);
+        if (dropped) {
+            QTRY_VERIFY(client.closed);
+            QCOMPARE(client.received, QByteArray());
+            return;
+        }
+        QTest::qWait(450); // nothing to wait for: the deadline passes three times over
+        QVERIFY(!client.closed);
+        FakeSocksServer::Session *session = waitForTunnel(*upstream);
+        QVERIFY(session);
+        session->socket->write("still relaying");
+        QTRY_VERIFY(client.received.endsWith("still relaying"));
     }
 
     void httpRequestRewritten_data()

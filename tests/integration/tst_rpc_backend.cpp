@@ -15,7 +15,7 @@
 #include "services/session_service.h"
 #include "services/setting_service.h"
 #include "test_support.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/app_info.h"
 #include "util/messenger.h"
 #include "recording_messenger.h"

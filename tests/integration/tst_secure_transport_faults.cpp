@@ -19,7 +19,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-enum class Fault { Garbage, CloseMidFrame, OversizedHeaders, Goaway };
+enum class Fault { Garbage, CloseMidFrame, OversizedHeaders, Goaway, Http1Only };
 
 QByteArray frame(quint8 type, quint8 flags, quint32 stream, const QByteArray &payload)
 {
@@ -74,7 +74,8 @@ public:
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         config.setLocalCertificate(QSslCertificate(cert.readAll()));
         config.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa));
-        config.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2});
+        if (fault != Fault::Http1Only) // an older server that takes part in no protocol negotiation
+            config.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2});
         m_server.setSslConfiguration(config);
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QSslServer::pendingConnectionAvailable, this, [this] {
@@ -99,6 +100,7 @@ private:
             const QByteArray settings = frame(0x4, 0, 0, {});
             switch (m_fault) {
             case Fault::Garbage:
+            case Fault::Http1Only:
                 socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
                 break;
             case Fault::CloseMidFrame:
@@ -169,6 +171,23 @@ private slots:
             }
             QVERIFY(elapsed.elapsed() < 3000);
             QCOMPARE(server.accepted(), attempt); // the next request opened a new connection
+        }
+    }
+
+    // A peer that did not agree to HTTP/2 fails in the handshake, before any frame is sent.
+    void peerWithoutHttp2FailsAsTls()
+    {
+        FaultyServer server(Fault::Http1Only);
+        Cache cache(BuildConfig::cacheAesKey);
+        DNS dns(cache);
+        auto client = HttpClient::create({.baseUrl = QStringLiteral("https://127.0.0.1:%1").arg(server.port()),
+                                          .connectTimeout = 3s, .receiveTimeout = 4s});
+        secureDio(*client, QUrl(QStringLiteral("http://secure.kivo.test/") + BackendProcess::pinnedFingerprint()), dns);
+        try {
+            awaitTask(client->get(QStringLiteral("/api/status")));
+            QFAIL("the request succeeded");
+        } catch (const NetworkError &error) {
+            QCOMPARE(error.kind(), NetworkError::Kind::Tls);
         }
     }
 

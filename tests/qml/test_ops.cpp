@@ -2,7 +2,7 @@
 
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 
 #include <QQmlEngine>

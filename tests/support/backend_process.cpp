@@ -38,7 +38,8 @@ bool BackendProcess::start()
     m_process.start(QStringLiteral("/usr/bin/python3"),
                     {TestSupport::sourcePath(QStringLiteral("testing/backend/server.py")), QStringLiteral("--host"),
                      QStringLiteral("127.0.0.1"), QStringLiteral("--http-port"), QStringLiteral("0"), QStringLiteral("--tls-port"),
-                     QStringLiteral("0"), QStringLiteral("--tls-cert"), m_tlsCert, QStringLiteral("--ready-file"), ready});
+                     QStringLiteral("0"), QStringLiteral("--doh-port"), QStringLiteral("0"), QStringLiteral("--tls-cert"), m_tlsCert,
+                     QStringLiteral("--ready-file"), ready});
     if (!m_process.waitForStarted(5000))
         return false;
     QDeadlineTimer deadline(20000);
@@ -53,7 +54,8 @@ bool BackendProcess::start()
     const QJsonObject info = QJsonDocument::fromJson(file.readAll()).object();
     m_httpPort = info.value(QLatin1String("http")).toArray().first().toInt();
     m_tlsPort = info.value(QLatin1String("tls")).toInt();
-    return m_httpPort > 0 && m_tlsPort > 0;
+    m_dohPort = info.value(QLatin1String("doh")).toInt();
+    return m_httpPort > 0 && m_tlsPort > 0 && m_dohPort > 0;
 }
 
 QJsonValue BackendProcess::control(const QString &name, const QJsonValue &body, const QByteArray &method)

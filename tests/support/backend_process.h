@@ -5,7 +5,8 @@
 #include <QTemporaryDir>
 
 // The stand-in back end started from its command line on free loopback ports: one plain HTTP
-// port (for the control endpoints) and one TLS + HTTP/2 port.
+// port (for the control endpoints), one TLS + HTTP/2 port and the DNS-over-HTTPS port (whose
+// certificate the test CA signed, whatever tlsCert says).
 class BackendProcess
 {
 public:
@@ -17,6 +18,7 @@ public:
     bool start();
     int httpPort() const { return m_httpPort; }
     int tlsPort() const { return m_tlsPort; }
+    int dohPort() const { return m_dohPort; }
 
     // Calls a control endpoint over plain HTTP and returns its "result".
     QJsonValue control(const QString &name, const QJsonValue &body = {}, const QByteArray &method = "POST");
@@ -33,4 +35,5 @@ private:
     QProcess m_process;
     int m_httpPort = 0;
     int m_tlsPort = 0;
+    int m_dohPort = 0;
 };

@@ -1,5 +1,7 @@
 #include "rpc_client_stack.h"
 
+#include "platform/device_info.h"
+
 void RpcClientStack::connectTo(const QString &baseUrl)
 {
     client = HttpClient::create({.baseUrl = baseUrl});
@@ -13,7 +15,7 @@ void RpcClientStack::openSettings()
     session.reset();
     settings.reset(SettingService::init(dir.path()));
     session.reset(SessionService::init(*settings));
-    appInfo = std::make_unique<AppInfo>(*settings);
+    appInfo = std::make_unique<AppInfo>(*settings, &readDeviceInfo);
     rpc = std::make_unique<KivoRpcContext>(
         KivoRpcContext{*jrpc, *appInfo, {[this] { return session->id(); }, [this] { return session->token(); }}});
 }

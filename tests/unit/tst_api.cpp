@@ -2,10 +2,10 @@
 #include "app/service_registry.h"
 #include "await_task.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "test_support.h"
-#include "util/api.h"
+#include "app/api.h"
 #include "util/messenger.h"
 #include "recording_messenger.h"
 

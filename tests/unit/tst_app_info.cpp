@@ -1,6 +1,7 @@
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
+#include "platform/device_info.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -105,15 +106,15 @@ private slots:
 
     void thisMachineGivesAStableFingerprint()
     {
-        const std::optional<DeviceInfo> device = AppInfo::readDeviceInfo();
+        const std::optional<DeviceInfo> device = readDeviceInfo();
         QVERIFY(device);
         QVERIFY(!device->computerName.isEmpty());
         QVERIFY(device->numberOfCores > 0);
         QVERIFY(device->systemMemoryInMegabytes > 0);
         QVERIFY2(AppInfo::osVersionOf(device->operatingSystemVersion), qPrintable(device->operatingSystemVersion));
 
-        AppInfo first(*m_settings);
-        AppInfo second(*m_settings);
+        AppInfo first(*m_settings, &readDeviceInfo);
+        AppInfo second(*m_settings, &readDeviceInfo);
         first.init();
         second.init();
         QVERIFY2(kFingerprintShape.match(first.fingerprint()).hasMatch(), qPrintable(first.fingerprint()));

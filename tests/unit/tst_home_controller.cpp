@@ -10,11 +10,11 @@
 #include "controllers/home_controller.h"
 #include "services/node_service.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
-#include "util/api.h"
+#include "app/api.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>

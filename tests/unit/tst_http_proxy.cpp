@@ -68,6 +68,7 @@ public:
     QString server, bypass, pac;
     std::optional<QByteArray> queryAnswer; // replaces the live answer
     int setterExit = 0;
+    int fullSetExit = 0; // "set" with all four values
     bool startFails = false;
     std::function<void(const QString &)> onSetter; // runs when sysproxy global or pac starts
     QStringList commands;
@@ -113,6 +114,17 @@ public:
         return int(std::count_if(commands.begin(), commands.end(), [&](const QString &c) { return c.startsWith(prefix); }));
     }
 
+    // The live setting as four lines: flag, server, bypass list, PAC address.
+    QString live() const { return QStringList{QString::number(flag), server, bypass, pac}.join(u'\n'); }
+    void setLive(const QString &lines)
+    {
+        const QStringList values = lines.split(u'\n');
+        flag = values.value(0).toInt();
+        server = values.value(1);
+        bypass = values.value(2);
+        pac = values.value(3);
+    }
+
 private:
     CommandResult sysproxy(const QStringList &args)
     {
@@ -129,8 +141,13 @@ private:
             return {0, {}};
         }
         if (verb == u"set") {
+            if (args.size() == 5 && fullSetExit != 0)
+                return {fullSetExit, {}};
             flag = args.value(1).toInt();
-            server = args.value(2);
+            // The values given replace the live ones; those left out stay.
+            const QList<QString *> fields{&server, &bypass, &pac};
+            for (qsizetype i = 0; i < fields.size() && i + 2 < args.size(); ++i)
+                *fields[i] = args[i + 2];
             return {0, {}};
         }
         return {1, {}};
@@ -172,7 +189,12 @@ QCoro::Task<> runFlagged(QCoro::Task<bool> request, bool *done)
     *done = true;
 }
 
+const QString kUsersProxy = QStringLiteral("3\n10.0.0.1:3128\n<local>;*.corp.example\n");
+const QString kUsersPac = QStringLiteral("5\n\n\nhttp://wpad.corp.example/proxy.pac");
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestHttpProxy : public QObject
 {
@@ -185,6 +207,7 @@ class TestHttpProxy : public QObject
     qint64 m_now = 0;
     int m_configuredSocks = 0;
     int m_renewals = 0;
+    std::optional<QString> m_remembered; // the settings store's value
     std::unique_ptr<HttpProxy> m_proxy;
 
     void build(std::chrono::milliseconds statusInterval = HttpProxy::kStatusInterval)
@@ -203,7 +226,11 @@ class TestHttpProxy : public QObject
                                    .renewLink = [this] { ++m_renewals; },
                                    .rulesDirectory = QStringLiteral("/nonexistent"),
                                    .statusInterval = statusInterval,
-                                   .clock = [this] { return m_now; }});
+                                   .clock = [this] { return m_now; },
+                                   .userProxyStore = {.read = [this] { return m_remembered; },
+                                                      .write = [this](const std::optional<QString> &value) {
+                                                          m_remembered = value;
+                                                      }}});
     }
 
     // Moves the mode onto ports this machine has free, through the port search.
@@ -230,14 +257,16 @@ class TestHttpProxy : public QObject
 
     bool connected() { return awaitTask(m_proxy->getState()) == ProxyState::connected; }
 
-    void connectLive(ProxyMode mode = ProxyMode::all, const QString &uri = link())
+    // Callers check the answer: a failed connection must end the test before it reads the proxy.
+    [[nodiscard]] bool connectLive(ProxyMode mode = ProxyMode::all, const QString &uri = link())
     {
-        QVERIFY(awaitTask(m_proxy->connect(uri, mode)));
+        if (!awaitTask(m_proxy->connect(uri, mode)))
+            return false;
         TestSupport::flushEvents();
-        QCOMPARE(m_reports.last(), ProxyState::connected);
+        return !m_reports.isEmpty() && m_reports.last() == ProxyState::connected;
     }
 
-    // Everything of a connection is gone: servers closed, client ended, system proxy direct.
+    // Everything of a connection is gone: servers closed, client ended, the user's direct setting back.
     void verifyTornDown()
     {
         QCOMPARE(awaitTask(m_proxy->getState()), ProxyState::disconnected);
@@ -258,6 +287,7 @@ private slots:
         m_now = 0;
         m_configuredSocks = 0;
         m_renewals = 0;
+        m_remembered.reset();
         build();
     }
     void cleanup()
@@ -344,7 +374,9 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, failure);
         prepareLocalPorts();
-        m_windows->queryAnswer = answer.endsWith(".bin") ? queryFixture(answer) : toUtf16le(answer);
+        // The read-back after the setter gets the answer; the user's setting before it is direct.
+        const QByteArray readBack = answer.endsWith(".bin") ? queryFixture(answer) : toUtf16le(answer);
+        m_windows->onSetter = [this, readBack](const QString &) { m_windows->queryAnswer = readBack; };
         const bool ok = awaitTask(m_proxy->connect(link(), mode));
         QCOMPARE(ok, failure.isEmpty());
         if (ok) {
@@ -405,13 +437,13 @@ private slots:
     {
         prepareLocalPorts();
         m_windows->commands.clear();
-        connectLive(ProxyMode::smart);
+        QVERIFY(connectLive(ProxyMode::smart));
         awaitTask(m_proxy->disconnect());
         const QString pac = QString::number(m_proxy->pacPort());
         QCOMPARE(m_windows->commands,
-                 (QStringList{"taskkill /f /t /im kv-ss-local.exe", "start kv-ss-local",
-                              "sysproxy pac http://127.0.0.1:" + pac + "/gfwlist.pac", "sysproxy query", "sysproxy set 1 ",
-                              "taskkill /f /t /im kv-ss-local.exe"}));
+                 (QStringList{"sysproxy query", "taskkill /f /t /im kv-ss-local.exe", "start kv-ss-local",
+                              "sysproxy pac http://127.0.0.1:" + pac + "/gfwlist.pac", "sysproxy query",
+                              "sysproxy set 1   ", "taskkill /f /t /im kv-ss-local.exe"}));
         QCOMPARE(m_windows->flag, 1);
         QVERIFY(canListen(m_proxy->httpPort()));
     }
@@ -420,12 +452,12 @@ private slots:
     {
         prepareLocalPorts();
         const QString uri = link(3600);
-        connectLive(ProxyMode::all, uri);
+        QVERIFY(connectLive(ProxyMode::all, uri));
         m_now += 100'000;
         awaitTask(m_proxy->disconnect());
-        connectLive(ProxyMode::all, uri);
+        QVERIFY(connectLive(ProxyMode::all, uri));
         QCOMPARE(m_proxy->profile()->duration(), qint64(3500)); // its clock ran on
-        connectLive(ProxyMode::all, link(3600, "203.0.113.8")); // a live connection is torn down first
+        QVERIFY(connectLive(ProxyMode::all, link(3600, "203.0.113.8"))); // a live connection is torn down first
         QCOMPARE(m_proxy->profile()->duration(), qint64(3600));
         QCOMPARE(m_proxy->profileUri(), link(3600, "203.0.113.8"));
         QCOMPARE(m_windows->count("start kv-ss-local"), 3);
@@ -435,7 +467,7 @@ private slots:
     void busyRequests()
     {
         prepareLocalPorts();
-        connectLive();
+        QVERIFY(connectLive());
         bool firstDone = false;
         runFlagged(m_proxy->disconnect(), &firstDone);
         QCOMPARE(awaitTask(m_proxy->getState()), ProxyState::disconnecting);
@@ -460,7 +492,7 @@ private slots:
     {
         build(50ms);
         prepareLocalPorts();
-        connectLive();
+        QVERIFY(connectLive());
         for (int crash = 0; crash < 10; ++crash)
             m_windows->running()->crash();
         QVERIFY(connected());
@@ -478,7 +510,7 @@ private slots:
     void clientEndingNormallyIsNotRestarted()
     {
         prepareLocalPorts();
-        connectLive();
+        QVERIFY(connectLive());
         m_windows->running()->crash(0);
         QCOMPARE(m_windows->count("start kv-ss-local"), 1);
         QVERIFY(connected());
@@ -505,7 +537,7 @@ private slots:
         QFETCH(int, renewals);
         build(20ms);
         prepareLocalPorts();
-        connectLive(ProxyMode::all, link(duration));
+        QVERIFY(connectLive(ProxyMode::all, link(duration)));
         m_now += elapsedSeconds * 1000;
         if (changedElsewhere) {
             m_windows->flag = 1;
@@ -523,20 +555,96 @@ private slots:
         QVERIFY(m_messenger.shown.isEmpty()); // running out shows no notice
     }
 
-    // A repair overtaken by a teardown leaves the system proxy direct.
+    // A repair overtaken by a teardown leaves the user's own setting in place.
     void repairOvertakenByDisconnect()
     {
         build(20ms);
         prepareLocalPorts();
-        connectLive();
-        // The teardown's "set 1" lands before the repair's setter has finished.
+        m_windows->setLive(kUsersProxy);
+        QVERIFY(connectLive());
+        // The teardown puts the user's setting back before the repair's setter has finished.
         m_windows->onSetter = [this](const QString &) { m_proxy->disconnect(); };
         m_windows->flag = 1;
         QTRY_VERIFY(!connected());
         QTRY_COMPARE(awaitTask(m_proxy->getState()), ProxyState::disconnected);
         QTest::qWait(50);
-        QCOMPARE(m_windows->flag, 1);
+        QCOMPARE(m_windows->live(), kUsersProxy);
         QCOMPARE(m_windows->count("sysproxy global"), 2);
+    }
+
+    // The user's own setting is remembered before the first change and is back, exactly, when
+    // the connection ends. A setting of ours, left by a run that died, keeps what was remembered.
+    void userSettingPutBack_data()
+    {
+        QTest::addColumn<QString>("before"); // the live setting at connect
+        QTest::addColumn<std::optional<QString>>("remembered"); // in the settings store at connect
+        QTest::addColumn<ProxyMode>("mode");
+        QTest::addColumn<std::optional<QString>>("rememberedWhileUp");
+        QTest::addColumn<QString>("after");
+        const QString direct = QStringLiteral("1\n\n\n");
+        const QString ours = QStringLiteral("3\n127.0.0.1:12343\n<local>\n");
+        const QString directKeepingBypass = QStringLiteral("1\n\n<local>\n");
+        const std::optional<QString> none;
+        QTest::newRow("the user's manual proxy")
+            << kUsersProxy << none << ProxyMode::all << std::optional(kUsersProxy) << kUsersProxy;
+        QTest::newRow("the user's PAC address") << kUsersPac << none << ProxyMode::smart << std::optional(kUsersPac) << kUsersPac;
+        QTest::newRow("direct") << direct << none << ProxyMode::all << std::optional(direct) << direct;
+        QTest::newRow("an older memory is replaced") << kUsersProxy << std::optional(kUsersPac) << ProxyMode::all
+                                                     << std::optional(kUsersProxy) << kUsersProxy;
+        QTest::newRow("ours left by a dead run, the user's remembered")
+            << ours << std::optional(kUsersProxy) << ProxyMode::all << std::optional(kUsersProxy) << kUsersProxy;
+        QTest::newRow("ours left, nothing remembered") << ours << none << ProxyMode::all << none << directKeepingBypass;
+        QTest::newRow("ours left, malformed memory")
+            << ours << std::optional<QString>("3\n10.0.0.1") << ProxyMode::all << none << directKeepingBypass;
+    }
+    void userSettingPutBack()
+    {
+        QFETCH(QString, before);
+        QFETCH(std::optional<QString>, remembered);
+        QFETCH(ProxyMode, mode);
+        QFETCH(std::optional<QString>, rememberedWhileUp);
+        QFETCH(QString, after);
+        prepareLocalPorts();
+        m_windows->setLive(before);
+        m_remembered = remembered;
+        std::optional<std::optional<QString>> atFirstChange;
+        m_windows->onSetter = [&](const QString &) {
+            if (!atFirstChange)
+                atFirstChange = m_remembered;
+        };
+        QVERIFY(connectLive(mode));
+        QCOMPARE(atFirstChange, std::optional<std::optional<QString>>(rememberedWhileUp));
+        QVERIFY(m_windows->live() != after);
+        awaitTask(m_proxy->disconnect());
+        QCOMPARE(m_windows->live(), after);
+        QCOMPARE(m_remembered, std::optional<QString>());
+    }
+
+    // A connect that fails after pointing the system proxy at us puts the user's setting back.
+    void failedConnectPutsBackUserSetting()
+    {
+        prepareLocalPorts();
+        m_windows->setLive(kUsersProxy);
+        m_windows->onSetter = [this](const QString &) {
+            m_windows->startFails = true;
+            m_windows->running()->crash();
+        };
+        QVERIFY(!awaitTask(m_proxy->connect(link(), ProxyMode::all)));
+        QCOMPARE(m_messenger.shown, QStringList{"連線斷開:1035"});
+        QCOMPARE(m_windows->live(), kUsersProxy);
+        QCOMPARE(m_remembered, std::optional<QString>());
+    }
+
+    // When the user's setting cannot be put back, direct connections are set rather than a dead port.
+    void userSettingRefusedFallsBackToDirect()
+    {
+        prepareLocalPorts();
+        m_windows->setLive(kUsersProxy);
+        QVERIFY(connectLive());
+        m_windows->fullSetExit = 1;
+        awaitTask(m_proxy->disconnect());
+        QCOMPARE(m_windows->live(), QStringLiteral("1\n\n<local>;*.corp.example\n"));
+        QCOMPARE(m_remembered, std::optional<QString>());
     }
 
     void setMode_data()
@@ -555,7 +663,7 @@ private slots:
         QFETCH(QString, failure);
         prepareLocalPorts();
         QVERIFY(awaitTask(m_proxy->setMode(ProxyMode::smart))); // nothing to change yet
-        connectLive();
+        QVERIFY(connectLive());
         QTcpServer squatter;
         if (pacPortTaken)
             QVERIFY(squatter.listen(QHostAddress::LocalHost, quint16(m_proxy->pacPort())));

@@ -1,4 +1,5 @@
-// The start-up reset of a system proxy left on a local port by a client that died connected.
+// The user's own system proxy, remembered and put back, and the start-up reset of a system proxy
+// left on a local port by a client that died connected.
 #include "await_task.h"
 #include "test_support.h"
 
@@ -16,13 +17,14 @@ class FakeSysproxy : public CommandRunner
 {
 public:
     QByteArray answer;
+    int fullSetExit = 0; // the exit status of "set" with all four values
     QStringList calls;
     QCoro::Task<CommandResult> run(Command command) override
     {
         if (command.arguments.value(0) == u"query")
             co_return CommandResult{0, answer};
         calls << command.arguments.join(u' ');
-        co_return CommandResult{0, {}};
+        co_return CommandResult{command.arguments.size() == 5 ? fullSetExit : 0, {}};
     }
     QCoro::Task<ProcessHandle> start(Command) override { throw CommandError("not here"); }
 };
@@ -35,7 +37,22 @@ QByteArray windowsFixture(const QString &name)
     return file.readAll();
 }
 
+// The settings store's one value, in memory.
+struct MemoryStore
+{
+    std::optional<QString> value;
+    UserSystemProxyStore store()
+    {
+        return {.read = [this] { return value; }, .write = [this](const std::optional<QString> &v) { value = v; }};
+    }
+};
+
+const QString kUsersProxy = QStringLiteral("3\n10.0.0.1:3128\n<local>;*.corp.example\n");
+const QString kUsersPac = QStringLiteral("5\n\n\nhttp://wpad.corp.example/proxy.pac");
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestHttpProxyRecovery : public QObject
 {
@@ -65,28 +82,82 @@ private slots:
         QCOMPARE(::pointsAtLocalProxy(ToolOutput::parseSysproxyQuery(query)), ours);
     }
 
+    // The remembered form: four lines, a WinINet proxy type, and not one of ours.
+    void rememberedForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("manual proxy with a bypass list") << kUsersProxy << true;
+        QTest::newRow("PAC address") << kUsersPac << true;
+        QTest::newRow("direct") << "1\n\n\n" << true;
+        QTest::newRow("direct plus automatic detection") << "9\n\n\n" << true;
+        QTest::newRow("three lines") << "3\n10.0.0.1:3128\n<local>" << false;
+        QTest::newRow("five lines") << kUsersProxy + "\n" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("flag not a number") << "manual\n10.0.0.1:3128\n\n" << false;
+        QTest::newRow("flag 0") << "0\n\n\n" << false;
+        QTest::newRow("flag above the WinINet bits") << "16\n\n\n" << false;
+        QTest::newRow("our own proxy") << "3\n127.0.0.1:12343\n<local>\n" << false;
+        QTest::newRow("our own PAC address") << "5\n\n\nhttp://127.0.0.1:12344/gfwlist.pac" << false;
+    }
+    void rememberedForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const std::optional<UserSystemProxy> user = UserSystemProxy::parse(text);
+        QCOMPARE(user.has_value(), valid);
+        if (user)
+            QCOMPARE(user->remembered(), text);
+    }
+
     void reset_data()
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("connectionUp");
-        QTest::addColumn<bool>("reset");
-        QTest::newRow("Windows answer, proxy left on 12343") << windowsFixture("sysproxy_query_global.bin") << false << true;
-        QTest::newRow("Windows answer, PAC left on 12344") << windowsFixture("sysproxy_query_pac.bin") << false << true;
-        QTest::newRow("a connection is up") << windowsFixture("sysproxy_query_global.bin") << true << false;
-        QTest::newRow("the user's own proxy") << QByteArray("3\r\n10.0.0.1:3128\r\n<local>\r\n\r\n") << false << false;
-        QTest::newRow("no answer") << QByteArray() << false << false;
+        QTest::addColumn<std::optional<QString>>("remembered");
+        QTest::addColumn<int>("fullSetExit");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<std::optional<QString>>("rememberedAfter");
+        const QByteArray proxyLeft = windowsFixture("sysproxy_query_global.bin");
+        const QByteArray pacLeft = windowsFixture("sysproxy_query_pac.bin");
+        const std::optional<QString> none;
+        QTest::newRow("proxy left on 12343, nothing remembered") << proxyLeft << false << none << 0 << QStringList{"set 1 "} << none;
+        QTest::newRow("PAC left on 12344, nothing remembered") << pacLeft << false << none << 0 << QStringList{"set 1 "} << none;
+        QTest::newRow("proxy left, the user's proxy remembered")
+            << proxyLeft << false << std::optional(kUsersProxy) << 0
+            << QStringList{"set 3 10.0.0.1:3128 <local>;*.corp.example "} << none;
+        QTest::newRow("PAC left, the user's PAC remembered")
+            << pacLeft << false << std::optional(kUsersPac) << 0
+            << QStringList{"set 5   http://wpad.corp.example/proxy.pac"} << none;
+        QTest::newRow("malformed remembered value") << proxyLeft << false << std::optional<QString>("3\n10.0.0.1") << 0
+                                                    << QStringList{"set 1 "} << none;
+        QTest::newRow("putting it back fails") << proxyLeft << false << std::optional(kUsersProxy) << 1
+                                               << QStringList{"set 3 10.0.0.1:3128 <local>;*.corp.example ", "set 1 "}
+                                               << none;
+        QTest::newRow("a connection is up") << proxyLeft << true << std::optional(kUsersProxy) << 0 << QStringList()
+                                            << std::optional(kUsersProxy);
+        QTest::newRow("the user's own proxy") << QByteArray("3\r\n10.0.0.1:3128\r\n<local>\r\n\r\n") << false
+                                              << std::optional(kUsersProxy) << 0 << QStringList() << std::optional(kUsersProxy);
+        QTest::newRow("no answer") << QByteArray() << false << none << 0 << QStringList() << none;
     }
     void reset()
     {
         QFETCH(QByteArray, answer);
         QFETCH(bool, connectionUp);
-        QFETCH(bool, reset);
+        QFETCH(std::optional<QString>, remembered);
+        QFETCH(int, fullSetExit);
+        QFETCH(QStringList, calls);
+        QFETCH(std::optional<QString>, rememberedAfter);
         FakeSysproxy runner;
         runner.answer = answer;
+        runner.fullSetExit = fullSetExit;
         Shell shell(runner);
         const HelperCommands helpers(ProxyFolder(QStringLiteral("/opt/kivo/proxy")));
-        QCOMPARE(awaitTask(resetStaleSystemProxy(shell, helpers, [=] { return connectionUp; })), reset);
-        QCOMPARE(runner.calls, reset ? QStringList{"set 1 "} : QStringList());
+        MemoryStore memory{remembered};
+        QCOMPARE(awaitTask(resetStaleSystemProxy(shell, helpers, memory.store(), [=] { return connectionUp; })),
+                 !calls.isEmpty());
+        QCOMPARE(runner.calls, calls);
+        QCOMPARE(memory.value, rememberedAfter);
     }
 
     // A connection that comes up while the answer is awaited is left alone.
@@ -97,9 +168,11 @@ private slots:
         Shell shell(runner);
         const HelperCommands helpers(ProxyFolder(QStringLiteral("/opt/kivo/proxy")));
         int asked = 0;
-        QVERIFY(!awaitTask(resetStaleSystemProxy(shell, helpers, [&asked] { return ++asked > 1; })));
+        MemoryStore memory{kUsersProxy};
+        QVERIFY(!awaitTask(resetStaleSystemProxy(shell, helpers, memory.store(), [&asked] { return ++asked > 1; })));
         QCOMPARE(asked, 2);
         QVERIFY(runner.calls.isEmpty());
+        QCOMPARE(memory.value, std::optional(kUsersProxy));
     }
 };
 

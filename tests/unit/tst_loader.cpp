@@ -1,6 +1,6 @@
 #include "app/loader.h"
 #include "app/pending_value.h"
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 #include "util/messenger.h"
 #include "recording_messenger.h"

@@ -1,7 +1,7 @@
 #include "app/loading_dialog.h"
 #include "app/router.h"
 #include "app/service_registry.h"
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 #include "recording_messenger.h"
 

@@ -4,7 +4,7 @@
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "user_plans_fixture.h"
-#include "util/node.h"
+#include "app/node_permission.h"
 
 #include <QSignalSpy>
 #include <QtTest>

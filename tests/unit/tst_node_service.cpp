@@ -1,6 +1,6 @@
 #include "await_task.h"
 #include "services/node_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/user_service.h"
 #include "user_plans_fixture.h"
@@ -119,6 +119,40 @@ private slots:
         QCOMPARE(redraws.size(), 1);
         QCOMPARE(nodes->current().planType, nodePlanType);
         QTEST(storedNodeKeys(*f.settings), "storedKeys");
+    }
+
+    // The plans often arrive after the node was chosen (the recommended node right after a
+    // one-click sign-in), or not yet at all in this run: the last known plan counts then, and a
+    // trial arriving later takes the choice off the disk too. The node stays chosen in memory.
+    void trialKnownLateOrFromLastRun_data()
+    {
+        QTest::addColumn<qint64>("lastRunPlan"); // stored by the previous run; -1 none
+        QTest::addColumn<qint64>("arrivingPlan");
+        QTest::addColumn<int>("storedOnChoice");
+        QTest::addColumn<int>("storedOnArrival");
+        QTest::newRow("new account, trial arrives") << qint64(-1) << qint64(4) << 9 << 0;
+        QTest::newRow("new account, PRO arrives") << qint64(-1) << qint64(1) << 9 << 9;
+        QTest::newRow("trial last run") << qint64(4) << qint64(4) << 0 << 0;
+        QTest::newRow("PRO last run, now a trial") << qint64(1) << qint64(4) << 9 << 0;
+    }
+    void trialKnownLateOrFromLastRun()
+    {
+        QFETCH(qint64, lastRunPlan);
+        QFETCH(qint64, arrivingPlan);
+        UserPlansFixture f;
+        if (lastRunPlan >= 0) {
+            f.answerPlans({UserPlansFixture::plan(lastRunPlan, 0)});
+            awaitTask(f.users->updatePlans());
+            f.restart();
+        }
+        const auto nodes = makeService(f);
+        nodes->setCurrent(hongKong());
+        QTEST(storedNodeKeys(*f.settings), "storedOnChoice");
+
+        f.answerPlans({UserPlansFixture::plan(arrivingPlan, 0)});
+        awaitTask(f.users->updatePlans());
+        QTEST(storedNodeKeys(*f.settings), "storedOnArrival");
+        QCOMPARE(nodes->current().id, hongKong().id);
     }
 
     void forgettingRemovesEveryKey()

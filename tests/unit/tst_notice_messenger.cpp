@@ -12,6 +12,7 @@ const RouteDef &routes(const QString &name)
         {"/startup", {"StartupPage", {}, false}},
         {"/home", {"HomePage", {}, false}},
         {"/diagnose", {"DiagnosePage", {}, false}},
+        {"/nodes", {"NodesPage", {}, false}},
     };
     const auto it = table.find(name);
     return it != table.end() ? *it : *table.find("/startup");
@@ -40,7 +41,7 @@ private slots:
     void kinds_data()
     {
         QTest::addColumn<QString>("route");
-        QTest::addColumn<int>("kind"); // 0 plain, 1 network, 2 service
+        QTest::addColumn<int>("kind"); // 0 plain, 1 network, 2 service, 3 with the action to /nodes
         QTest::addColumn<QVariantList>("expected"); // empty: no notice
         const QVariantList network{Messenger::kNetworkErrorText, "診斷", "/diagnose", 6000};
         QTest::newRow("plain") << "/home" << 0 << QVariantList{"已複製", QString(), QString(), 4000};
@@ -48,6 +49,8 @@ private slots:
         QTest::newRow("network on diagnosis screen") << "/diagnose" << 1 << QVariantList();
         QTest::newRow("service") << "/home" << 2 << QVariantList{Messenger::kServiceErrorText, QString(), QString(), 4000};
         QTest::newRow("service on diagnosis screen") << "/diagnose" << 2 << QVariantList{Messenger::kServiceErrorText, QString(), QString(), 4000};
+        QTest::newRow("with action") << "/home" << 3 << QVariantList{"線路", "切換線路", "/nodes", 6000};
+        QTest::newRow("with action on its own screen") << "/nodes" << 3 << QVariantList{"線路", QString(), QString(), 6000};
     }
     void kinds()
     {
@@ -63,8 +66,10 @@ private slots:
             messenger.show("已複製");
         else if (kind == 1)
             messenger.showWithUrl();
-        else
+        else if (kind == 2)
             messenger.showServiceError();
+        else
+            messenger.showWithAction("線路", "切換線路", "/nodes");
         if (expected.isEmpty()) {
             QCOMPARE(requested.size(), 0);
             return;

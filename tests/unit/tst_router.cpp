@@ -2,7 +2,7 @@
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "platform/url_launcher.h"
-#include "util/url.h"
+#include "app/url_opener.h"
 
 #include "test_support.h"
 

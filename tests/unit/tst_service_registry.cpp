@@ -1,4 +1,4 @@
-#include "app/lifecycle.h"
+#include "util/lifecycle.h"
 #include "app/service_registry.h"
 #include "test_support.h"
 

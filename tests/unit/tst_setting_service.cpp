@@ -1,6 +1,7 @@
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 
+#include <QJsonDocument>
 #include <QtTest>
 #include <memory>
 
@@ -17,6 +18,45 @@ class TestSettingService : public QObject
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
+    }
+
+    static constexpr const char *kPlan = "4|試用|86400|1073741824|0|2024-06-01T00:00:00.000Z|2024-06-02T00:00:00.000Z|0";
+    static QList<QStringView> storeKeys()
+    {
+        using namespace SettingKeys;
+        return {id, token, username, email, passwordSet, userLevel, nodeId, nodeName, nodeRegion, nodePort, nodeIconUri,
+                proxyMode, darkTheme, udid, currentPlan, u"__cache__:baseUrl"};
+    }
+    // A store as a signed-in user's client writes it, byte for byte.
+    static QByteArray realisticStore()
+    {
+        static const QByteArray bytes = [] {
+            QTemporaryDir dir;
+            {
+                std::unique_ptr<SettingService> s(SettingService::init(dir.path()));
+                using namespace SettingKeys;
+                s->setInt(id, 1234);
+                s->setString(token, QStringLiteral("tok-3f9a1c"));
+                s->setString(username, QStringLiteral("10001"));
+                s->setString(email, QStringLiteral("demo@kivo.test"));
+                s->setBool(passwordSet, true);
+                s->setInt(userLevel, 1);
+                s->setUserString(currentPlan, QString::fromUtf8(kPlan));
+                s->setInt(nodeId, 4);
+                s->setString(nodeName, QStringLiteral("香港 01"));
+                s->setString(nodeRegion, QStringLiteral("HK"));
+                s->setInt(nodePort, 4433);
+                s->setCryptString(nodeIconUri, QStringLiteral("https://img.kivo.test/4.png"));
+                s->setInt(proxyMode, 1);
+                s->setBool(darkTheme, false);
+                s->setString(udid, QStringLiteral("d41d8cd98f00b204"));
+                s->setString(u"__cache__:baseUrl", QStringLiteral("q83vEjRWeJAeZmR3iJmqu8zd7v8="));
+            }
+            QFile file(dir.filePath(QStringLiteral("kivo_settings.json")));
+            file.open(QIODevice::ReadOnly);
+            return file.readAll();
+        }();
+        return bytes;
     }
 
 private slots:
@@ -152,6 +192,72 @@ private slots:
         for (auto key : {u"a", u"b", u"c", u"d"}) {
             QCOMPARE(s->getString(key), std::nullopt);
             QCOMPARE(s->getInt(key), std::nullopt);
+        }
+    }
+
+    // Both files hold the encrypted token: nobody but their owner reads them, also when an
+    // earlier release left them readable to all.
+    void filesAreForTheirOwnerOnly()
+    {
+        writeFile(storePath(), R"({"username":"old"})");
+        QFile::setPermissions(storePath(), QFile::permissions(storePath()) | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+        auto s = open();
+        QVERIFY(s->setString(u"username", QStringLiteral("new")));
+        writeFile(storePath(), "{\"broken");
+        QFile::setPermissions(storePath(), QFile::permissions(storePath()) | QFileDevice::ReadOther);
+        open(); // restores from the backup, keeps the broken file aside
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 3);
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString &name : files)
+            QVERIFY2(!(QFile::permissions(m_dir.filePath(name)) & others), qPrintable(name));
+    }
+
+    // A store cut short at any byte, or with any byte damaged, never takes the program down or
+    // replaces a good backup: it starts with the backup, or with what still loads, which then
+    // becomes the backup.
+    void damagedStoreAtEveryByte_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("cut"); // else one bit flipped there
+        for (int offset = 0; offset < realisticStore().size(); ++offset) {
+            QTest::addRow("cut at %d", offset) << offset << true;
+            QTest::addRow("bit flipped at %d", offset) << offset << false;
+        }
+    }
+    void damagedStoreAtEveryByte()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, cut);
+        const QByteArray good = realisticStore();
+        writeFile(storePath(), good);
+        writeFile(backupPath(), good);
+        QByteArray damaged = good;
+        if (cut)
+            damaged.truncate(offset);
+        else
+            damaged[offset] = char(damaged.at(offset) ^ (1 << (offset % 8)));
+        writeFile(storePath(), damaged);
+        const bool loads = QJsonDocument::fromJson(damaged).isObject();
+
+        auto s = open();
+        for (QStringView key : storeKeys()) {
+            s->getString(key);
+            s->getInt(key);
+            s->getBool(key);
+            s->getCryptString(key);
+            s->getUserString(key);
+        }
+        QFile backup(backupPath());
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        if (loads) {
+            QCOMPARE(backup.readAll(), damaged);
+        } else {
+            QCOMPARE(backup.readAll(), good);
+            QCOMPARE(s->getString(SettingKeys::token), std::optional(QStringLiteral("tok-3f9a1c")));
+            QCOMPARE(s->getCryptString(SettingKeys::nodeIconUri), std::optional(QStringLiteral("https://img.kivo.test/4.png")));
+            QCOMPARE(s->getUserString(SettingKeys::currentPlan), std::optional(QString::fromUtf8(kPlan)));
         }
     }
 

@@ -5,7 +5,7 @@
 #include "app/startup_controller.h"
 
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
 

@@ -4,7 +4,7 @@
 #include "platform/shell.h"
 #include "platform/tool_output.h"
 #include "platform/windows_system_tools.h"
-#include "proxy/profile.h"
+#include "models/profile.h"
 
 #include <QFile>
 #include <QTest>
@@ -104,6 +104,9 @@ private slots:
                  dir + "sysproxy pac http://127.0.0.1:12344/gfwlist.pac");
         QCOMPARE(helpers.sysproxyNone().text(), dir + "sysproxy set 1 \"\"");
         QCOMPARE(helpers.sysproxyNone().arguments, QStringList({"set", "1", ""}));
+        // The user's own values, each one argument, empty ones included.
+        QCOMPARE(helpers.sysproxySet(3, "10.0.0.1:3128", "<local>;*.corp example", "").arguments,
+                 QStringList({"set", "3", "10.0.0.1:3128", "<local>;*.corp example", ""}));
         QCOMPARE(helpers.sysproxyQuery().text(), dir + "sysproxy query");
     }
 

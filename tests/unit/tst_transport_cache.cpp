@@ -1,6 +1,6 @@
 #include "build_config.h"
 #include "dududur/cache.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/aes.h"
 #include "await_task.h"
@@ -23,7 +23,7 @@ private slots:
     {
         {
             Cache cache(BuildConfig::cacheAesKey);
-            awaitTask(cache.init(settings.get()));
+            awaitTask(cache.init(*settings));
             awaitTask(cache.set("baseUrl", "http://127.0.0.1:1"));
             const auto stored = settings->getString(u"__cache__:baseUrl");
             QVERIFY(stored && !stored->contains("127.0.0.1"));
@@ -32,7 +32,7 @@ private slots:
         }
         settings.reset(SettingService::init(dir->path()));
         Cache cache(BuildConfig::cacheAesKey);
-        awaitTask(cache.init(settings.get()));
+        awaitTask(cache.init(*settings));
         QCOMPARE(cache.getSync("baseUrl"), QStringLiteral("http://127.0.0.1:1"));
         QCOMPARE(awaitTask(cache.get("baseUrl", {})), QStringLiteral("http://127.0.0.1:1"));
         awaitTask(cache.remove("baseUrl"));
@@ -53,7 +53,7 @@ private slots:
         QFETCH(QString, stored);
         settings->setString(u"__cache__:apis", stored);
         Cache cache(BuildConfig::cacheAesKey);
-        awaitTask(cache.init(settings.get()));
+        awaitTask(cache.init(*settings));
         QCOMPARE(cache.getSync("apis", QStringLiteral("default")), QStringLiteral("default"));
         QCOMPARE(cache.getSync("apis"), std::nullopt);
     }

@@ -4,8 +4,9 @@
 #include "await_task.h"
 #include "rpc/jrpc_error.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
+#include "controllers/new_coupons_notice.h"
 #include "services/user_service.h"
 #include "test_support.h"
 #include "user_plans_fixture.h"
@@ -249,7 +250,7 @@ private slots:
     void couponListHeight()
     {
         QFETCH(int, count);
-        QTEST(UserService::couponListHeight(count), "height");
+        QTEST(NewCouponsNotice::listHeight(count), "height");
     }
 
     void checkCouponsAnnouncesNewOnes()
@@ -267,7 +268,7 @@ private slots:
 
         bool done = false;
         [](UserService &users, AppAlertDialog &alerts, Router &router, bool &done) -> QCoro::Task<> {
-            co_await users.checkCoupons(alerts, router);
+            co_await NewCouponsNotice::show(users, alerts, router);
             done = true;
         }(*f.users, alerts, router, done);
         QTRY_COMPARE(opened.size(), 1);
@@ -283,7 +284,7 @@ private slots:
 
         alerts.press(opened.first().at(0).toInt(), true);
         QTRY_VERIFY(done);
-        QCOMPARE(router.currentRoute(), UserService::kCouponsRoute);
+        QCOMPARE(router.currentRoute(), NewCouponsNotice::kCouponsRoute);
     }
 
     void checkCouponsWithoutNewOnesShowsNothing()
@@ -295,7 +296,7 @@ private slots:
         Router router(registry);
         AppAlertDialog alerts(router);
         QSignalSpy opened(&router, &Router::dialogOpened);
-        awaitTask(f.users->checkCoupons(alerts, router));
+        awaitTask(NewCouponsNotice::show(*f.users, alerts, router));
         QCOMPARE(opened.size(), 0);
         QCOMPARE(f.settings->getInt(QStringLiteral("1:latest_coupon")), std::optional<qint64>(12));
     }

@@ -1,6 +1,6 @@
 #include "proxy/proxy.h"
 #include "services/node_link_source.h"
-#include "services/setting_keys.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
 #include "util/messenger.h"

@@ -14,6 +14,7 @@ class HeaderHandler : public ProtocolHandler
 public:
     using ProtocolHandler::ProtocolHandler;
     Disposal dispose(const QByteArray &bytes) final;
+    bool requestComplete() const final { return m_headerDone; }
 
 protected:
     QAbstractSocket *connectUpstream(const QHostAddress &socksAddress, quint16 socksPort,

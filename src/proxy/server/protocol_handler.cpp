@@ -1,6 +1,6 @@
 #include "proxy/server/protocol_handler.h"
 
-#include "proxy/server/half_close.h"
+#include "platform/half_close.h"
 #include "proxy/server/server_log.h"
 
 #include <QAbstractSocket>
@@ -9,7 +9,7 @@ void ProtocolHandler::prepare(const QHostAddress &socksAddress, quint16 socksPor
 {
     m_opening = connectUpstream(socksAddress, socksPort, firstChunk);
     if (!m_opening)
-        upstreamFailed(QStringLiteral("Invalid request"));
+        emit requestRefused();
 }
 
 void ProtocolHandler::upstreamReady()

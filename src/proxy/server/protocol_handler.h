@@ -21,10 +21,13 @@ class ProtocolHandler : public QObject
 public:
     using QObject::QObject;
 
-    // Opens the upstream; emits prepared() or prepareFailed().
+    // Opens the upstream; emits prepared(), or requestRefused() for a request it cannot serve,
+    // or prepareFailed() when the upstream could not be opened.
     void prepare(const QHostAddress &socksAddress, quint16 socksPort, const QByteArray &firstChunk);
     // Client bytes in order; the handler writes what is due to remote().
     virtual Disposal dispose(const QByteArray &bytes) = 0;
+    // The client's request has arrived whole; what follows is relayed as it comes.
+    virtual bool requestComplete() const { return true; }
     // Set once prepared().
     QAbstractSocket *remote() const { return m_remote; }
     // Half-close once everything written has left: the upstream can still answer.
@@ -33,6 +36,7 @@ public:
 
 signals:
     void prepared();
+    void requestRefused();
     void prepareFailed(const QString &reason);
 
 protected:

@@ -1,12 +1,12 @@
 #include "proxy/server/proxy_handler.h"
 
+#include "proxy/server/bad_gateway.h"
 #include "proxy/server/http_handler.h"
 #include "proxy/server/https_handler.h"
-#include "proxy/server/proxy_request.h"
 #include "proxy/server/server_log.h"
 #include "proxy/server/socks_handler.h"
+#include "proxy/server/upstream_health.h"
 
-#include <QPointer>
 #include <QTcpSocket>
 
 namespace {
@@ -22,14 +22,24 @@ bool isEndOfStream(QAbstractSocket::SocketError error)
 {
     return error == QAbstractSocket::RemoteHostClosedError;
 }
+
+// Plain and CONNECT requests are carried to their target by the node; a SOCKS5 client talks to
+// the upstream itself, so what it gets says nothing about the node.
+bool carriesRequests(RequestKind kind)
+{
+    return kind == RequestKind::http || kind == RequestKind::https;
+}
 }
 
-ProxyHandler::ProxyHandler(QTcpSocket *client, const QHostAddress &socksAddress, quint16 socksPort)
-    : m_socksAddress(socksAddress), m_socksPort(socksPort), m_client(client)
+ProxyHandler::ProxyHandler(QTcpSocket *client, const QHostAddress &socksAddress, quint16 socksPort,
+                           std::chrono::milliseconds headerTimeout, UpstreamHealth *health)
+    : m_socksAddress(socksAddress), m_socksPort(socksPort), m_client(client), m_health(health)
 {
     ++g_liveHandlers;
     m_client->setParent(this); // survives the listening socket
     m_client->setReadBufferSize(kReadBuffer);
+    m_headerDeadline.setSingleShot(true);
+    m_headerDeadline.setInterval(headerTimeout);
 }
 
 ProxyHandler::~ProxyHandler()
@@ -53,24 +63,33 @@ void ProxyHandler::dispose()
         qCDebug(lcProxyServer) << "client error." << m_client->errorString();
         destroy();
     });
+    // Any local program can connect; one that never finishes its request must not hold a socket forever.
+    connect(&m_headerDeadline, &QTimer::timeout, this, [this] {
+        qCWarning(lcProxyServer) << "request header timed out.";
+        destroy();
+    });
+    m_headerDeadline.start();
     if (m_client->bytesAvailable() > 0)
         onClientData();
 }
 
 void ProxyHandler::onClientData()
 {
-    qCDebug(lcProxyServer) << "client data. size=" << m_client->bytesAvailable() << " state=" << int(m_status);
+    qCDebug(lcProxyTrace) << "client data. size=" << m_client->bytesAvailable() << " state=" << int(m_status);
     switch (m_status) {
     case Status::init:
         break;
-    case Status::pending:
-        return; // left in the socket until the upstream is open, then read in order
+    case Status::pending: // left in the socket until the upstream is open, then read in order
+    case Status::closing:
+        return;
     case Status::running:
         pumpClientToRemote();
         return;
     }
     const QByteArray firstChunk = m_client->read(kChunk);
-    switch (requestKind(firstChunk)) {
+    m_kind = requestKind(firstChunk);
+    m_headRequest = firstChunk.startsWith("HEAD ");
+    switch (m_kind) {
     case RequestKind::socks5:
         qCDebug(lcProxyServer) << "socks5 request.";
         return addHandler(new SocksHandler(this), firstChunk);
@@ -91,9 +110,15 @@ void ProxyHandler::addHandler(ProtocolHandler *handler, const QByteArray &firstC
     m_status = Status::pending;
     m_handler = handler;
     connect(handler, &ProtocolHandler::prepared, this, [this, firstChunk] { onPrepared(firstChunk); });
+    connect(handler, &ProtocolHandler::requestRefused, this, [this] {
+        qCWarning(lcProxyServer) << "prepare failed. Invalid request";
+        destroy();
+    });
     connect(handler, &ProtocolHandler::prepareFailed, this, [this](const QString &reason) {
         qCWarning(lcProxyServer) << "prepare failed." << reason;
-        destroy();
+        reportUpstreamFailure();
+        if (!answerBadGateway())
+            destroy();
     });
     handler->prepare(m_socksAddress, m_socksPort, firstChunk);
 }
@@ -104,17 +129,19 @@ void ProxyHandler::onPrepared(const QByteArray &firstChunk)
     QAbstractSocket *remote = m_handler->remote();
     remote->setReadBufferSize(kReadBuffer);
     connect(remote, &QAbstractSocket::readyRead, this, &ProxyHandler::pumpRemoteToClient);
-    connect(remote, &QAbstractSocket::bytesWritten, this, &ProxyHandler::pumpClientToRemote);
+    connect(remote, &QAbstractSocket::bytesWritten, this, [this](qint64 written) {
+        m_forwarded += written;
+        pumpClientToRemote();
+    });
     connect(remote, &QAbstractSocket::disconnected, this, [this] {
         qCDebug(lcProxyServer) << "handler done. clientClosed=" << m_clientClosed;
-        m_handlerClosed = true;
-        pumpRemoteToClient();
+        onUpstreamEnded(true);
     });
     connect(remote, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (isEndOfStream(error))
             return;
         qCDebug(lcProxyServer) << "handler error.";
-        destroy();
+        onUpstreamEnded(false);
     });
     if (!feed(firstChunk))
         return;
@@ -123,6 +150,19 @@ void ProxyHandler::onPrepared(const QByteArray &firstChunk)
     pumpClientToRemote();
     if (self)
         pumpRemoteToClient();
+}
+
+void ProxyHandler::onUpstreamEnded(bool clean)
+{
+    if (upstreamSilent()) {
+        reportUpstreamFailure();
+        if (answerBadGateway())
+            return;
+    }
+    if (!clean)
+        return destroy();
+    m_handlerClosed = true;
+    pumpRemoteToClient();
 }
 
 bool ProxyHandler::feed(const QByteArray &bytes)
@@ -136,7 +176,10 @@ bool ProxyHandler::feed(const QByteArray &bytes)
     if (!disposal.reply.isEmpty()) {
         qCDebug(lcProxyServer) << "dispose response. size=" << disposal.reply.size();
         m_client->write(disposal.reply);
+        m_clientAnswered = true;
     }
+    if (m_handler->requestComplete())
+        m_headerDeadline.stop(); // relaying from here on, for as long as both sides like
     return true;
 }
 
@@ -163,9 +206,16 @@ void ProxyHandler::pumpRemoteToClient()
     const bool clientGone = m_client->state() != QAbstractSocket::ConnectedState;
     while (remote->bytesAvailable() > 0 && (clientGone || m_client->bytesToWrite() < kWriteBacklog)) {
         const QByteArray bytes = remote->read(kChunk);
-        qCDebug(lcProxyServer) << "handler data. size=" << bytes.size();
-        if (!clientGone)
+        qCDebug(lcProxyTrace) << "handler data. size=" << bytes.size();
+        if (!m_upstreamAnswered && !bytes.isEmpty()) {
+            m_upstreamAnswered = true;
+            if (m_health && carriesRequests(m_kind))
+                m_health->answered();
+        }
+        if (!clientGone) {
             m_client->write(bytes);
+            m_clientAnswered = true;
+        }
     }
     if (!m_handlerClosed || remote->bytesAvailable() > 0 || m_clientClosing)
         return;
@@ -173,6 +223,35 @@ void ProxyHandler::pumpRemoteToClient()
         return destroy();
     m_clientClosing = true;
     m_client->disconnectFromHost(); // sends what is queued, then closes; ends in onClientDone
+}
+
+bool ProxyHandler::upstreamSilent() const
+{
+    return carriesRequests(m_kind) && !m_upstreamAnswered && m_forwarded > 0 && m_handler->remote() &&
+           m_handler->remote()->bytesAvailable() == 0;
+}
+
+void ProxyHandler::reportUpstreamFailure()
+{
+    qCWarning(lcProxyServer) << "no answer through the upstream.";
+    if (m_health && carriesRequests(m_kind))
+        m_health->failed();
+}
+
+bool ProxyHandler::answerBadGateway()
+{
+    const QByteArray reply = badGatewayReply(m_kind, m_headRequest);
+    if (reply.isEmpty() || m_clientAnswered || m_client->state() != QAbstractSocket::ConnectedState)
+        return false;
+    m_status = Status::closing;
+    if (m_handler) {
+        m_handler->disconnect(this);
+        m_handler->destroy();
+    }
+    m_client->write(reply);
+    m_clientAnswered = true;
+    m_client->disconnectFromHost(); // sends the answer, then closes; ends in onClientDone
+    return true;
 }
 
 void ProxyHandler::onClientDone()
@@ -190,6 +269,7 @@ void ProxyHandler::destroy()
         return;
     m_destroyed = true;
     qCDebug(lcProxyServer) << "destroy.";
+    m_headerDeadline.stop();
     m_client->disconnect(this);
     m_client->abort();
     if (m_handler) {

@@ -53,5 +53,5 @@ quint16 ProxyServer::port() const
 void ProxyServer::acceptPending()
 {
     while (QTcpSocket *client = m_listener->nextPendingConnection())
-        (new ProxyHandler(client, m_socksAddress, m_socksPort))->dispose();
+        (new ProxyHandler(client, m_socksAddress, m_socksPort, m_headerTimeout, &m_health))->dispose();
 }

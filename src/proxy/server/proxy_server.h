@@ -1,6 +1,9 @@
 #pragma once
+#include "proxy/server/upstream_health.h"
+
 #include <QHostAddress>
 #include <QObject>
+#include <chrono>
 
 class QTcpServer;
 
@@ -12,6 +15,9 @@ class ProxyServer : public QObject
 {
     Q_OBJECT
 public:
+    // A client must have sent its whole request header within this time.
+    static constexpr std::chrono::milliseconds kHeaderTimeout = std::chrono::seconds(30);
+
     ProxyServer(quint16 port, const QHostAddress &socksAddress, quint16 socksPort, QObject *parent = nullptr);
     ~ProxyServer() override;
 
@@ -25,6 +31,10 @@ public:
     QHostAddress socksAddress() const { return m_socksAddress; }
     quint16 socksPort() const { return m_socksPort; }
     bool isListening() const { return m_listener != nullptr; }
+    // For connections accepted from now on.
+    void setHeaderTimeout(std::chrono::milliseconds timeout) { m_headerTimeout = timeout; }
+    // Whether requests through the node got answers, over the connections of this server.
+    UpstreamHealth &health() { return m_health; }
 
 private:
     void acceptPending();
@@ -32,5 +42,7 @@ private:
     quint16 m_port;
     QHostAddress m_socksAddress;
     quint16 m_socksPort;
+    std::chrono::milliseconds m_headerTimeout = kHeaderTimeout;
+    UpstreamHealth m_health;
     QTcpServer *m_listener = nullptr;
 };

@@ -1,4 +1,4 @@
-#include "proxy/server/half_close.h"
+#include "platform/half_close.h"
 
 #include <QAbstractSocket>
 

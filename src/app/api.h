@@ -1,5 +1,5 @@
 #pragma once
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 
 #include <QCoroTask>

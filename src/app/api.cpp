@@ -1,9 +1,10 @@
-#include "util/api.h"
+#include "app/api.h"
 
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "services/session_service.h"
-#include "services/setting_keys.h"
+#include "util/detached.h"
+#include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/messenger.h"
 
@@ -58,5 +59,5 @@ void Api::showNetworkError()
 void Api::startSessionLogout()
 {
     // Not awaited: the guarded action returns at once; the logout runs on.
-    sessionLogout();
+    detached(sessionLogout(), "session logout");
 }

@@ -35,6 +35,8 @@ inline constexpr Key darkTheme{u"dark_theme"};
 inline constexpr Key hideApp{u"hide_app"};
 inline constexpr Key connNotification{u"conn_notification"};
 inline constexpr Key planCompared{u"plan_compared"};
+// The user's own system proxy while ours is in place: flag, server, bypass list, PAC address.
+inline constexpr Key sysproxySaved{u"sysproxy_saved"};
 
 inline constexpr Key sttOfUrl{u"stt_of_url"};
 inline constexpr Key sttGrUrl{u"stt_gr_url"}; // encrypted; a plain copy is legacy

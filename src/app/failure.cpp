@@ -1,6 +1,6 @@
-#include "util/failure.h"
+#include "app/failure.h"
 
-#include "dududur/network_error.h"
+#include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 
 FailureKind classifyFailure(const std::exception_ptr &failure)

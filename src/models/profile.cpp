@@ -1,4 +1,4 @@
-#include "proxy/profile.h"
+#include "models/profile.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,0 +1,57 @@
+#include "app/url_opener.h"
+
+#include "app/router.h"
+#include "platform/url_launcher.h"
+#include "util/logger.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+std::optional<QUrl> parse(const QString &text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid())
+        return std::nullopt;
+    return url;
+}
+} // namespace
+
+UrlOpener::UrlOpener(Router &router, UrlLauncher &launcher, QObject *parent)
+    : QObject(parent), m_router(router), m_launcher(launcher)
+{
+}
+
+bool UrlOpener::canOpenUrl(const QString &text) const
+{
+    const auto url = parse(text);
+    if (!url)
+        return false;
+    if (url->scheme() == u"kivo")
+        return true;
+    return KivoUrl::isExternalScheme(url->scheme()) && m_launcher.canLaunch(*url);
+}
+
+bool UrlOpener::openUrl(const QString &text)
+{
+    const auto url = parse(text);
+    if (!url)
+        return false;
+    if (url->scheme() == u"kivo") {
+        const QString route = url->path();
+        if (m_router.needsArguments(route)) {
+            qCWarning(lcRouter) << "refusing link to a route that needs arguments:" << route;
+            return false;
+        }
+        QVariantMap params;
+        for (const auto &[key, value] : QUrlQuery(*url).queryItems(QUrl::FullyDecoded))
+            params.insert(key, value);
+        m_router.push(route, params);
+        return true;
+    }
+    if (!KivoUrl::isExternalScheme(url->scheme())) {
+        qCWarning(lcRouter) << "refusing to open a link with scheme" << url->scheme();
+        return false;
+    }
+    return m_launcher.canLaunch(*url) && m_launcher.launch(*url);
+}
