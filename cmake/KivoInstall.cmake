@@ -4,8 +4,29 @@
 include(GNUInstallDirs)
 set(KIVO_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/kivo)
 
+# Helper programs of the proxy folder as name:capabilities. A file capability cannot travel in
+# an install tree or a package, so the package's install script sets them; a helper this
+# build does not have is left out.
+set(KIVO_HELPERS
+  kv-ss-local:
+  kv-tun2socks:cap_net_admin+ep
+  kv-dns4warder:cap_net_bind_service+ep
+  kv-netcfg:cap_net_admin+ep)
+set(KIVO_HELPER_CAPS "")
+foreach(entry IN LISTS KIVO_HELPERS)
+  string(REPLACE ":" ";" entry "${entry}")
+  list(GET entry 0 helper)
+  list(GET entry 1 caps)
+  if(TARGET ${helper})
+    install(TARGETS ${helper} RUNTIME DESTINATION ${KIVO_INSTALL_DIR}/proxy)
+    if(caps)
+      list(APPEND KIVO_HELPER_CAPS "${caps}:${helper}")
+    endif()
+  endif()
+endforeach()
+
 install(TARGETS kivo RUNTIME DESTINATION ${KIVO_INSTALL_DIR})
-install(TARGETS kv-ss-local RUNTIME DESTINATION ${KIVO_INSTALL_DIR}/proxy)
+install(FILES ${CMAKE_SOURCE_DIR}/helpers/kv_dns4warder/dnsconfig DESTINATION ${KIVO_INSTALL_DIR}/proxy)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/helpers/sysproxy/sysproxy DESTINATION ${KIVO_INSTALL_DIR}/proxy)
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
@@ -17,3 +38,5 @@ foreach(size 16 24 32 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/data/icons/kivo-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME kivo.png)
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/KivoPackage.cmake)

@@ -7,8 +7,9 @@
 // The password is blanked from this program's own process listing at once and never appears
 // on ss-local's command line: ss-local reads it from a private (0600)
 // temporary configuration file that is removed as soon as ss-local listens, and in any case
-// on exit. ss-local ends with this program, even when this program is killed outright; a file
-// left by a run killed outright is removed by the client when it next ends its helpers.
+// on exit. ss-local ends with this program, and this program with the client, even when either
+// is killed outright; a file left by a run killed outright is removed by the client when it next
+// ends its helpers.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -133,6 +134,11 @@ int exitStatus(int status)
 
 int main(int argc, char *argv[])
 {
+    // Ends with the client that started it, even when the client is killed outright.
+    const pid_t starter = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != starter)
+        return kFailed;
     std::map<std::string, std::string> options;
     for (int i = 1; i < argc; i += 2) {
         const std::string flag = argv[i];
@@ -176,7 +182,9 @@ int main(int argc, char *argv[])
                                ",\"password\":" + jsonString(linkBytes(options["k"])) +
                                ",\"method\":" + jsonString(linkBytes(options["m"])) +
                                ",\"local_address\":" + jsonString(options["b"]) +
-                               ",\"local_port\":" + std::to_string(localPort) + "}\n";
+                               ",\"local_port\":" + std::to_string(localPort) +
+                               // UDP too: the tunnel's UDP ASSOCIATE needs ss-local's UDP relay.
+                               ",\"mode\":\"tcp_and_udp\"}\n";
     const bool written = writeAll(fd, config);
     close(fd);
     if (!written)

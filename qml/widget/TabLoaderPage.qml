@@ -5,7 +5,8 @@ import Kivo
 
 // The frame of a screen whose loaded content is split into tabs. Each view in `views` may declare
 // `property var value` (the loaded value) and `property var page` (this page, for page.update()).
-// Retry and refresh both force a reload; the tab selection survives reloads.
+// The route argument forceload forces the first load; retry and refresh both force a reload; the
+// tab selection survives reloads.
 RoutePage {
     id: page
     property var tabLabels: []
@@ -19,8 +20,12 @@ RoutePage {
     readonly property alias loaderView: loaderView
 
     function _load(force) {
+        show(load(force))
+    }
+    // Shows a load, also one its controller started by itself.
+    function show(operation) {
         loading = true
-        current = load(force)
+        current = operation
         if (!current || current.finished)
             loading = false
     }
@@ -36,7 +41,7 @@ RoutePage {
                 page.loading = false
         }
     }
-    Component.onCompleted: _load(false)
+    Component.onCompleted: _load(page.forceload)
 
     header: TitleBar {
         title: page.title

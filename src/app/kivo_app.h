@@ -7,6 +7,7 @@
 class QQmlApplicationEngine;
 class Router;
 class AppAlertDialog;
+class Clipboard;
 class NoticeMessenger;
 class ServiceRegistry;
 class Theme;
@@ -39,8 +40,9 @@ private:
     std::unique_ptr<UrlLauncher> m_launcher;
     Router *m_router;
     Theme *m_theme;
-    UrlOpener *m_links;
+    Clipboard *m_clipboard;
     // Kept in the registry too, so that controllers find them by type.
+    UrlOpener *m_links;
     NoticeMessenger *m_messenger;
     AppAlertDialog *m_alerts;
     StartupController *m_startup;

@@ -147,9 +147,86 @@ def user_plans(app, request, body):
     user.plans = plans
 
 
+def catalogue(app, request, body):
+    """Replaces the plans on sale and/or the comparison rows (cells may be any JSON value)."""
+    if "plans" in body:
+        plans = []
+        for item in _field(body, "plans", list):
+            if not isinstance(item, dict):
+                raise ApiError(-400, "plans must be objects", 400)
+            plan = {name: _field(item, name, int) for name in ("id", "type", "dataQuota", "maxDevices",
+                                                                 "validity", "price")}
+            plan["name"] = _field(item, "name", str)
+            plan["listPrice"] = _field(item, "listPrice", int, plan["price"], False)
+            plan["label"] = _field(item, "label", str, None, False)
+            plan["recommended"] = _field(item, "recommended", bool, False, False)
+            plans.append(plan)
+        app.store.catalogue["plans"] = plans
+    if "compare" in body:
+        rows = _field(body, "compare", list)
+        if not all(isinstance(row, list) for row in rows):
+            raise ApiError(-400, "compare rows must be lists", 400)
+        app.store.catalogue["compare"] = rows
+
+
+def user_coupons(app, request, body):
+    """Replaces a user's coupons; answers their new ids in order."""
+    user = _user(app, body)
+    now = app.store.now()
+    app.store.coupons[user.id] = []
+    ids = []
+    for item in _field(body, "coupons", list):
+        if not isinstance(item, dict):
+            raise ApiError(-400, "coupons must be objects", 400)
+        coupon = app.store.add_coupon(user, _field(item, "type", int), _field(item, "title", str, "優惠券", False),
+                                      _field(item, "discount", str), _field(item, "amount", int, 0, False),
+                                      now + _field(item, "expiresIn", int))
+        coupon["state"] = _field(item, "state", int, 0, False)
+        coupon["updated_at"] = now + _field(item, "updatedIn", int, 0, False)
+        ids.append(coupon["id"])
+    return ids
+
+
 def ticket_reply(app, request, body):
     ticket = app.store.ticket(_user(app, body), str(_field(body, "ticket_id", int)))
     app.store.add_reply(ticket, 1, _field(body, "content", str))
+
+
+def redeem(app, request, body):
+    """Adds a redeem code whose answer is given as it is (any shape), or that always fails."""
+    code = _field(body, "code", str).strip().upper()
+    if "error" in body:
+        error = _field(body, "error", dict)
+        app.store.redeem_answers[code] = {"error": {"code": _field(error, "code", int),
+                                                    "message": _field(error, "message", str, "", False)}}
+    else:
+        app.store.redeem_answers[code] = {"answer": _field(body, "answer", object, None, False)}
+
+
+def share(app, request, body):
+    """Replaces ("set") or leaves out ("omit") keys of the share.info answer."""
+    values = _field(body, "set", dict, {}, False)
+    omit = _field(body, "omit", list, [], False)
+    if not all(isinstance(key, str) for key in omit):
+        raise ApiError(-400, "omit must list key names", 400)
+    app.store.share_overrides = {"set": values, "omit": omit}
+
+
+def tickets(app, request, body):
+    user = _user(app, body)
+    specs = []
+    for item in _field(body, "tickets", list):
+        if not isinstance(item, dict):
+            raise ApiError(-400, "tickets must be objects", 400)
+        replies = []
+        for reply in _field(item, "replies", list, [], False):
+            if not isinstance(reply, dict):
+                raise ApiError(-400, "replies must be objects", 400)
+            replies.append((_field(reply, "type", int, 1, False), _field(reply, "content", str)))
+        specs.append({"title": _field(item, "title", str), "content": _field(item, "content", str),
+                      "state": _field(item, "state", int, 0, False), "type": _field(item, "type", int, 1, False),
+                      "replies": replies})
+    return app.store.replace_tickets(user, specs)
 
 
 def user(app, request, body):
@@ -175,7 +252,12 @@ ENDPOINTS = {
     "config": (("POST",), config),
     "version": (("POST",), version),
     "user_plans": (("POST",), user_plans),
+    "catalogue": (("POST",), catalogue),
+    "user_coupons": (("POST",), user_coupons),
     "ticket_reply": (("POST",), ticket_reply),
+    "redeem": (("POST",), redeem),
+    "share": (("POST",), share),
+    "tickets": (("POST",), tickets),
     "user": (("GET",), user),
 }
 

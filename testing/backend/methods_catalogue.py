@@ -18,14 +18,14 @@ def reset():
 
 @rpc("plans", "list", versions=("v2",), auth=False)
 def plan_list(call):
-    plans = [call.store.plan(row[0]) for row in demo_data.PLANS]
+    plans = call.store.catalogue["plans"]
     # The flag may be missing: it is sent only where it is set.
     return [{k: v for k, v in p.items() if k != "recommended" or v} for p in plans]
 
 
 @rpc("plans", "compare", versions=("v2",), auth=False)
 def compare(call):
-    return demo_data.COMPARE
+    return call.store.catalogue["compare"]
 
 
 @rpc("system", "config", auth=False)
@@ -71,5 +71,9 @@ def share_info(call):
     user = call.user
     code = call.params.text("invite_code").strip().upper() or user.invite_code
     url = call.url(f"/download?invite={code}")
-    return {"url": url, "message": demo_data.SHARE_MESSAGE.format(code=code, url=url),
-            "rules": demo_data.SHARE_RULES, "inviteUsers": user.invite_users, "rewards": user.rewards}
+    answer = {"url": url, "message": demo_data.SHARE_MESSAGE.format(code=code, url=url),
+              "rules": demo_data.SHARE_RULES, "inviteUsers": user.invite_users, "rewards": user.rewards}
+    answer.update(call.store.share_overrides["set"])
+    for key in call.store.share_overrides["omit"]:
+        answer.pop(key, None)
+    return answer

@@ -128,6 +128,15 @@ class Store:
         self.next_ticket_id = 1
         self.next_resp_id = 1
         self.redeemed = set()
+        # Redeem codes added by the control endpoint: code -> {"answer": ..} or {"error": {"code", "message"}}.
+        self.redeem_answers = {}
+        # Keys of share.info replaced ("set") or left out ("omit") by the control endpoint.
+        self.share_overrides = {"set": {}, "omit": []}
+        # What is on sale and the comparison rows; the control endpoint may replace either.
+        plan_keys = ("id", "type", "name", "dataQuota", "maxDevices", "validity", "price",
+                     "listPrice", "label", "recommended")
+        self.catalogue = {"plans": [dict(zip(plan_keys, row)) for row in demo_data.PLANS],
+                          "compare": [list(row) for row in demo_data.COMPARE]}
         self._seed()
 
     # --- accounts ------------------------------------------------------------------------
@@ -258,14 +267,8 @@ class Store:
         del self.codes[(email, type_)]
 
     # --- catalogue -----------------------------------------------------------------------
-    @staticmethod
-    def plan(plan_id):
-        row = next((p for p in demo_data.PLANS if p[0] == plan_id), None)
-        if row is None:
-            return None
-        keys = ("id", "type", "name", "dataQuota", "maxDevices", "validity", "price",
-                "listPrice", "label", "recommended")
-        return dict(zip(keys, row))
+    def plan(self, plan_id):
+        return next((dict(p) for p in self.catalogue["plans"] if p["id"] == plan_id), None)
 
     # --- coupons -------------------------------------------------------------------------
     def add_coupon(self, user, type_, title, discount, min_amount, expires_at):
@@ -394,6 +397,16 @@ class Store:
         self.next_ticket_id += 1
         self.tickets[user.id].insert(0, ticket)
         return ticket
+
+    def replace_tickets(self, user, specs):
+        """The user's tickets become these, listed in the given order; their ids, in that order."""
+        self.tickets[user.id] = []
+        for spec in reversed(specs):
+            ticket = self.add_ticket(user, spec["type"], spec["title"], spec["content"])
+            for type_, content in spec["replies"]:
+                self.add_reply(ticket, type_, content)
+            ticket["state"] = spec["state"]
+        return [t["ticketId"] for t in self.tickets[user.id]]
 
     def add_reply(self, ticket, type_, content):
         now = self.now()

@@ -2,9 +2,12 @@
 
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
+#include "controllers/plans_controller.h"
 #include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QQmlEngine>
 #include <stdexcept>
 
@@ -52,4 +55,30 @@ BannerFeed *TestOps::bannerFeed(QObject *owner, int intervalMs)
         std::chrono::milliseconds(intervalMs), owner);
     QQmlEngine::setObjectOwnership(feed, QQmlEngine::CppOwnership);
     return feed;
+}
+
+void TestOps::compose(QObject *input, const QString &preedit, const QString &commit)
+{
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isEmpty())
+        event.setCommitString(commit);
+    QCoreApplication::sendEvent(input, &event);
+}
+
+QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the plans controller's dialogs in");
+    auto *stage = new PlansStage(*m_ui, fixture, owner);
+    QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
+    return stage->controller();
+}
+
+QObject *TestOps::rewardsStage(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the reward controllers' dialogs in");
+    auto *stage = new RewardsStage({m_ui->router, m_ui->alerts, m_ui->messenger}, fixture, owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
 }

@@ -4,7 +4,12 @@
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
 #include "util/messenger.h"
+#include "fake_tunnel_windows.h"
+#include "node_links.h"
+#include "proxy/route_ledger.h"
+#include "proxy/wintun_proxy.h"
 #include "recording_messenger.h"
+#include "test_mode.h"
 
 #include <QJsonObject>
 #include <QCoroTimer>
@@ -12,65 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
+#include <vector>
 
 namespace {
-
-// A mode that follows the contract: tears down only from connected, refuses while busy, and
-// waits one event-loop turn at each bring-up and teardown so that requests can interleave.
-class TestMode : public Proxy
-{
-public:
-    TestMode(QString name, StateCallback onState, Messenger &messenger, QStringList &log)
-        : Proxy(std::move(onState), messenger), m_name(std::move(name)), m_log(log)
-    {
-    }
-    bool prepareAnswer = true;
-    bool connectSucceeds = true;
-    QString uri;
-
-    QCoro::Task<bool> prepare() override
-    {
-        m_log << m_name + ":prepare";
-        co_return prepareAnswer;
-    }
-    QCoro::Task<bool> connect(QString link, ProxyMode mode) override
-    {
-        if (state() == ProxyState::connecting || state() == ProxyState::disconnecting)
-            co_return false;
-        if (state() == ProxyState::connected)
-            co_await disconnect();
-        m_log << m_name + ":connect " + link + (mode == ProxyMode::smart ? " smart" : " all");
-        _setState(ProxyState::connecting);
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        if (!connectSucceeds) {
-            _setState(ProxyState::disconnected, QStringLiteral("連線斷開:1031"));
-            co_return false;
-        }
-        uri = link;
-        _setState(ProxyState::connected);
-        co_return true;
-    }
-    QCoro::Task<bool> disconnect(QString message = {}) override
-    {
-        if (state() == ProxyState::connected) {
-            m_log << m_name + ":disconnect";
-            _setState(ProxyState::disconnecting);
-            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            _setState(ProxyState::disconnected, message);
-        }
-        co_return true;
-    }
-    QCoro::Task<bool> setMode(ProxyMode mode) override
-    {
-        m_log << m_name + (mode == ProxyMode::smart ? ":setMode smart" : ":setMode all");
-        co_return true;
-    }
-    QString profileUri() const override { return uri; }
-
-private:
-    QString m_name;
-    QStringList &m_log;
-};
 
 class FakeLinks : public NodeLinkSource
 {
@@ -194,12 +143,71 @@ private slots:
     void absentModesRefuse()
     {
         auto service = std::make_unique<VpnService>(*m_settings, VpnService::Modes{}, nullptr);
+        QVERIFY(!service->hasWintunMode());
         QVERIFY(!QCoro::waitFor(service->prepare()));
         QVERIFY(!QCoro::waitFor(service->connect("ssr://x", ProxyMode::all)));
         QVERIFY(!QCoro::waitFor(service->disconnect()));
         QVERIFY(!QCoro::waitFor(service->reconnect(true)));
         QCoro::waitFor(service->wintunMode(true));
-        QVERIFY(service->wintunActive());
+        QVERIFY(!service->wintunActive());
+    }
+
+    // A stored transparent mode that this build cannot run must not lock the user out of
+    // connecting: the system-proxy mode serves, and the stored value stays.
+    void storedTransparentModeWithoutOne()
+    {
+        m_settings->setInt(SettingKeys::wintunMode, 1);
+        VpnService::Modes modes;
+        modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
+            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
+            m_http = mode.get();
+            return mode;
+        };
+        VpnService service(*m_settings, modes, &m_links);
+        QVERIFY(!service.hasWintunMode());
+        QVERIFY(!service.wintunActive());
+        QCOMPARE(service.socksPort(), 0);
+        QVERIFY(QCoro::waitFor(service.prepare()));
+        connectService(service);
+        QCOMPARE(m_log.last(), QStringLiteral("http:connect ssr://first all"));
+        QCOMPARE(service.socksPort(), 1080);
+        m_log.clear();
+        QCoro::waitFor(service.wintunMode(true));
+        QCoro::waitFor(service.wintunMode(false));
+        QVERIFY(m_log.isEmpty()); // neither refused request nor a no-op one touches the connection
+        QVERIFY(service.isConnected());
+        QCOMPARE(m_settings->getInt(SettingKeys::wintunMode), 1);
+    }
+
+    // Quick changes while connected run one at a time and end in the latest mode.
+    void quickModeChanges_data()
+    {
+        QTest::addColumn<QList<int>>("requests"); // 1 smart, 0 all
+        QTest::addColumn<QStringList>("applied");
+        QTest::newRow("smart then all") << QList<int>{1, 0} << QStringList{"http:setMode smart", "http:setMode all"};
+        QTest::newRow("back and forth") << QList<int>{1, 0, 1} << QStringList{"http:setMode smart"};
+        QTest::newRow("three") << QList<int>{1, 0, 1, 0} << QStringList{"http:setMode smart", "http:setMode all"};
+    }
+    void quickModeChanges()
+    {
+        QFETCH(QList<int>, requests);
+        QFETCH(QStringList, applied);
+        auto service = makeService();
+        connectService(*service);
+        m_log.clear();
+        std::vector<QCoro::Task<>> running;
+        for (const int smart : requests)
+            running.push_back(service->proxyMode(smart ? ProxyMode::smart : ProxyMode::all));
+        for (auto &task : running)
+            QCoro::waitFor(task);
+        QTRY_COMPARE(m_http->modeChanges, 0);
+        QCOMPARE(m_log, applied);
+        QVERIFY(!m_http->overlapped);
+        QCOMPARE(service->activeProxyMode() == ProxyMode::smart, requests.last() == 1);
+        // Nothing is left under way: a later change is applied at once.
+        m_log.clear();
+        QCoro::waitFor(service->proxyMode(ProxyMode::all));
+        QCOMPARE(m_log, QStringList{"http:setMode all"});
     }
 
     void switchCarriesConnection()
@@ -307,6 +315,56 @@ private slots:
         QCoro::waitFor(service->proxyMode(ProxyMode::smart));
         QVERIFY(m_log.isEmpty());
         QCOMPARE(service->activeProxyMode(), ProxyMode::smart);
+    }
+
+    // The real transparent mode on the fake Windows tools: a switch carries a live connection
+    // across both ways, and the SOCKS port shown is the active mode's.
+    void realTransparentMode()
+    {
+        RouteLedger ledger;
+        auto runner = std::make_unique<FakeTunnelWindows>();
+        FakeTunnelWindows &windows = *runner;
+        const std::unique_ptr<Platform> platform = FakeTunnelWindows::platform(std::move(runner));
+        VpnService::Modes modes;
+        modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
+            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
+            m_http = mode.get();
+            return mode;
+        };
+        modes.makeWintunProxy = [&](Proxy::StateCallback onState, VpnService &) {
+            return std::make_unique<WintunProxy>(
+                onState, m_messenger,
+                WintunProxy::Environment{.platform = *platform,
+                                         .configuredSocksPort = [] { return 0; },
+                                         .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>(); },
+                                         .setLatencySource = [](const QString &) {},
+                                         .routes = ledger,
+                                         .pollInterval = std::chrono::milliseconds(0)});
+        };
+        VpnService service(*m_settings, modes, &m_links);
+        QCOMPARE(service.socksPort(), 0);
+        connectService(service, NodeLinks::link());
+        QCOMPARE(service.property("activeSocksPort").toInt(), 1080);
+
+        QList<int> states;
+        QObject::connect(&service, &VpnService::stateChanged, [&] { states << service.stateIndex(); });
+        QCoro::waitFor(service.wintunMode(true));
+        QVERIFY(service.wintunActive());
+        QTRY_VERIFY(service.isConnected());
+        QCOMPARE(states, (QList<int>{3, 0, 1, 2}));
+        QCOMPARE(service.property("activeSocksPort").toInt(), 12345);
+        QVERIFY(windows.running("kv-tun2socks"));
+        QCOMPARE(windows.routes.size(), 1); // the node's
+
+        states.clear();
+        QCoro::waitFor(service.wintunMode(false));
+        QTRY_VERIFY(service.isConnected());
+        QCOMPARE(states, (QList<int>{3, 0, 1, 2}));
+        QCOMPARE(m_log.last(), "http:connect " + NodeLinks::link() + " all");
+        QCOMPARE(service.property("activeSocksPort").toInt(), 1080);
+        QVERIFY(!windows.running("kv-tun2socks"));
+        QVERIFY(windows.routes.isEmpty());
+        QVERIFY(ledger.routes().isEmpty());
     }
 
 private:
