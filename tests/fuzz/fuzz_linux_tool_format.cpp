@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QStringLiteral(R"(^ *\d+\.\d+\.\d+\.\d+ +\d+\.\d+\.\d+\.\d+ +\S+ +\S* +\S+$)"));
     const QString routes = LinuxToolFormat::routePrintRows(first, addrs);
     checkRows(routes, routeRow);
-    (void)ToolOutput::defaultGateway(routes);
+    (void)ToolOutput::defaultGateway(routes, QString());
 
     const QString ipconfig = LinuxToolFormat::ipconfigSections(first, addrs);
     if (!ipconfig.startsWith(QStringLiteral("\nLinux IP Configuration\n\n")))
