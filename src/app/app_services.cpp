@@ -102,14 +102,14 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     auto *nodes = registry.put(NodeService::init(*settings, *users, rpc));
     const UserSystemProxyStore userProxyStore = userProxyStoreIn(settings);
     VpnService::Modes modes;
-    modes.makeHttpProxy = [settings, settingsDir, userProxyStore](Proxy::StateCallback onState, VpnService &service) {
+    modes.makeHttpProxy = [settings, userProxyStore](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<HttpProxy>(
             std::move(onState), windowMessenger(),
             HttpProxy::Environment{
                 .platform = hostPlatform(),
                 .configuredSocksPort = [settings] { return int(settings->getInt(SettingKeys::socksPort).value_or(0)); },
                 .renewLink = [&service] { service.reconnect(true); },
-                .rulesDirectory = settingsDir,
+                .rulesDirectory = settings->directory(),
                 .userProxyStore = userProxyStore,
                 .shareWithLan = [settings] { return settings->getInt(SettingKeys::allowLan).value_or(0) == 1; },
             });

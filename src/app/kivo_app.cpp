@@ -18,6 +18,7 @@
 #include "app/startup_controller.h"
 #include "app/swiper_controller.h"
 #include "app/theme.h"
+#include "app/coupon_texts.h"
 #include "app/time_texts.h"
 #include "platform/url_launcher.h"
 #include "services/session_service.h"
@@ -136,6 +137,9 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterType<QrCode>("Kivo", 1, 0, "QrCode");
     qmlRegisterSingletonType<TimeTexts>("Kivo", 1, 0, "TimeTexts", [](QQmlEngine *, QJSEngine *) -> QObject * {
         return new TimeTexts;
+    });
+    qmlRegisterSingletonType<CouponTexts>("Kivo", 1, 0, "CouponTexts", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return new CouponTexts;
     });
     qmlRegisterSingletonType<TextLimit>("Kivo", 1, 0, "TextLimit",
                                         [](QQmlEngine *, QJSEngine *) -> QObject * { return new TextLimit; });

@@ -3,13 +3,16 @@
 #include "app/service_registry.h"
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
+#include "controllers/coupons_controller.h"
 #include "controllers/inviter_code_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/socks_port_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/proxy_app_controller.h"
 #include "controllers/redeem_controller.h"
 #include "controllers/share_controller.h"
+#include "controllers/smart_url_routes.h"
 #include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
@@ -64,6 +67,12 @@ const QHash<QString, RouteDef> &routes()
         // The coupon choice of the purchase sheet below it, and the payment of a new order.
         {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
         {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        // Its own instance, gone with the route: the plans screen above it keeps a separate one.
+        {QStringLiteral("/personal/coupons"),
+         {QStringLiteral("CouponsPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              if (auto *coupons = CouponsController::create(r))
+                  r.put(coupons, uid);
+          }}},
         {QStringLiteral("/settings"), {QStringLiteral("SettingsPage"),
                                        [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
                                            r.ensure<SettingsController>([&r] { return SettingsController::create(r); });
@@ -71,6 +80,13 @@ const QHash<QString, RouteDef> &routes()
         {QStringLiteral("/settings/socks_port"),
          {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
               r.put(SocksPortController::create(r, uid), uid);
+          }}},
+        {QStringLiteral("/settings/smart_url"), SmartUrlRoutes::list()},
+        {QStringLiteral("/settings/smart_url/edit"), SmartUrlRoutes::edit()},
+        {QStringLiteral("/settings/smart_url/edit/strategy"), SmartUrlRoutes::strategy()},
+        {QStringLiteral("/settings/proxy_app"),
+         {QStringLiteral("ProxyAppPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              r.put(ProxyAppController::create(r, uid), uid);
           }}},
         {QStringLiteral("/support/tickets"), TicketRoutes::list()},
         {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},

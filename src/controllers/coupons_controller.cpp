@@ -1,8 +1,13 @@
 #include "controllers/coupons_controller.h"
 
+#include "app/pending_value.h"
+#include "app/service_registry.h"
+#include "controllers/controller_rpc.h"
 #include "models/iso_date_time.h"
 #include "rpc/coupon_proxy.h"
+#include "services/session_service.h"
 #include "services/setting_service.h"
+#include "util/app_info.h"
 #include "util/setting_keys.h"
 
 #include <QPointer>
@@ -31,6 +36,30 @@ void sortNewestFirst(QList<Coupon> &list, QString Coupon::*time)
 } // namespace
 
 CouponsController::CouponsController(Deps deps, QObject *parent) : QObject(parent), m_deps(deps) {}
+
+CouponsController *CouponsController::create(ServiceRegistry &registry)
+{
+    const auto found = registry.findAll<AppInfo, SessionService, SettingService>();
+    if (!found)
+        return nullptr;
+    auto &[appInfo, session, settings] = *found;
+    return new CouponsController({controllerRpc(appInfo, session), settings});
+}
+
+PendingValue *CouponsController::load(bool forceRefresh)
+{
+    auto *previous = m_future;
+    m_future = PendingValue::track(
+        [](CouponsController *self, bool force) -> QCoro::Task<bool> {
+            co_await self->loadAll(force);
+            co_return false;
+        }(this, forceRefresh),
+        this);
+    emit futureChanged();
+    if (previous)
+        previous->deleteLater();
+    return m_future;
+}
 
 QVariantList CouponsController::couponsList() const
 {

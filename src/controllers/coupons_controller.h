@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QVariantList>
 
+class PendingValue;
+class ServiceRegistry;
 class SettingService;
 struct KivoRpcContext;
 
@@ -18,6 +20,8 @@ class CouponsController : public QObject
     Q_PROPERTY(QVariantList coupons READ couponsList NOTIFY couponsChanged)
     Q_PROPERTY(QVariantList used READ usedList NOTIFY couponsChanged)
     Q_PROPERTY(QVariantList expired READ expiredList NOTIFY couponsChanged)
+    // The latest load of the coupons screen (busy, content or error).
+    Q_PROPERTY(PendingValue *future READ future NOTIFY futureChanged)
 public:
     struct Deps
     {
@@ -26,8 +30,13 @@ public:
     };
 
     explicit CouponsController(Deps deps, QObject *parent = nullptr);
+    // The coupons screen's own instance, or null before sign-in services exist.
+    static CouponsController *create(ServiceRegistry &registry);
 
     QCoro::Task<void> loadAll(bool forceRefresh, qint64 unfilter = 1);
+    // The coupons screen's load (force: past the response cache), made the one it shows.
+    Q_INVOKABLE PendingValue *load(bool forceRefresh);
+    PendingValue *future() const { return m_future; }
 
     const QList<Coupon> &coupons() const { return m_coupons; }
     const QList<Coupon> &used() const { return m_used; }
@@ -40,6 +49,7 @@ public:
 
 signals:
     void couponsChanged();
+    void futureChanged();
 
 private:
     void _rememberLatest(const QList<Coupon> &list);
@@ -48,4 +58,5 @@ private:
     QList<Coupon> m_coupons;
     QList<Coupon> m_used;
     QList<Coupon> m_expired;
+    PendingValue *m_future = nullptr;
 };

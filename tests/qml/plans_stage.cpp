@@ -14,15 +14,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
-HttpTestServer::Reply result(const QJsonValue &value)
+HttpTestServer::Reply PlansStage::result(const QJsonValue &value)
 {
     return {.status = 200,
             .headers = {{"Content-Type", "application/json"}},
             .body = QJsonDocument(QJsonObject{{QStringLiteral("result"), value}}).toJson(QJsonDocument::Compact)};
 }
 
-QJsonArray coupons(const QVariantList &list)
+QJsonArray PlansStage::couponRecords(const QVariantList &list)
 {
     const QDateTime now = QDateTime::currentDateTime();
     QJsonArray out;
@@ -30,20 +29,20 @@ QJsonArray coupons(const QVariantList &list)
         QJsonObject coupon = QJsonObject::fromVariantMap(item.toMap());
         const qint64 expiresIn = coupon.take(QStringLiteral("expiresIn")).toInteger(86400);
         coupon.insert(QStringLiteral("expiresAt"), now.addSecs(expiresIn).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        const qint64 updatedIn = coupon.take(QStringLiteral("updatedIn")).toInteger(0);
         if (!coupon.contains(QStringLiteral("updatedAt")))
-            coupon.insert(QStringLiteral("updatedAt"), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+            coupon.insert(QStringLiteral("updatedAt"), now.addSecs(updatedIn).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
         out << coupon;
     }
     return out;
 }
-} // namespace
 
 PlansStage::PlansStage(Ui ui, const QVariantMap &fixture, QObject *parent)
     : QObject(parent), m_server(std::make_unique<HttpTestServer>()), m_stack(std::make_unique<RpcClientStack>())
 {
     m_server->listen();
     m_server->setReply("/api/v2/plans/list", result(QJsonArray::fromVariantList(fixture.value("plans").toList())));
-    m_server->setReply("/api/v1/coupons/list", result(coupons(fixture.value("coupons").toList())));
+    m_server->setReply("/api/v1/coupons/list", result(couponRecords(fixture.value("coupons").toList())));
     if (fixture.contains("payment"))
         m_server->setReply("/api/v1/orders/create", result(QJsonObject::fromVariantMap(fixture.value("payment").toMap())));
     m_stack->connectTo(m_server->baseUrl());

@@ -1,10 +1,12 @@
 #pragma once
+#include "http_test_server.h"
+
+#include <QJsonArray>
 #include <QObject>
 #include <QVariantMap>
 #include <memory>
 
 class AppAlertDialog;
-class HttpTestServer;
 class LoadingDialog;
 class Messenger;
 class PlansController;
@@ -32,6 +34,11 @@ public:
     ~PlansStage() override;
 
     PlansController *controller() const { return m_controller.get(); }
+    // Coupon records as the server sends them, each "expiresIn" (seconds, default a day) and
+    // "updatedIn" (seconds, default 0) from now turned into time texts.
+    static QJsonArray couponRecords(const QVariantList &list);
+    // A remote call's successful answer.
+    static HttpTestServer::Reply result(const QJsonValue &value);
 
 private:
     std::unique_ptr<HttpTestServer> m_server;

@@ -1,7 +1,10 @@
 #include "test_ops.h"
 
+#include "coupons_stage.h"
+
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
+#include "controllers/coupons_controller.h"
 #include "controllers/plans_controller.h"
 #include "util/network_error.h"
 #include "rpc/jrpc_error.h"
@@ -63,6 +66,13 @@ void TestOps::compose(QObject *input, const QString &preedit, const QString &com
     if (!commit.isEmpty())
         event.setCommitString(commit);
     QCoreApplication::sendEvent(input, &event);
+}
+
+QObject *TestOps::couponsController(QObject *owner, const QVariantList &coupons)
+{
+    auto *stage = new CouponsStage(coupons, owner);
+    QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
+    return stage->controller();
 }
 
 QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)

@@ -32,6 +32,8 @@ public:
     Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
     // A plans controller over a scripted server (see PlansStage), living as long as owner.
     Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
+    // A coupons controller whose list is `coupons` (see CouponsStage), living as long as owner.
+    Q_INVOKABLE QObject *couponsController(QObject *owner, const QVariantList &coupons);
     // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
     // living as long as owner.
     Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);

@@ -46,6 +46,24 @@ Item {
             compare(findChild(view, "statusText").text, "不符合使用條件")
         }
 
+        // The card's clock moves on by itself: "今日到期" turns "已過期" once the moment passes.
+        function test_followsTheClock() {
+            const end = new Date(Date.now() + 400)
+            const view = createTemporaryObject(card, root, { coupon: coupon(end.toISOString()) })
+            compare(findChild(view, "statusText").text, "今日到期")
+            tryCompare(findChild(view, "statusText"), "text", "已過期", 5000)
+        }
+
+        // The title is the server's text, drawn as it is.
+        function test_titleIsPlainText() {
+            const c = coupon("2999-06-01")
+            c.title = "<b>粗體</b>"
+            const view = createTemporaryObject(card, root, { coupon: c })
+            const title = findChild(view, "title")
+            compare(title.text, "<b>粗體</b>")
+            compare(title.textFormat, Text.PlainText)
+        }
+
         // A bare date is local midnight, as the models read it (JavaScript would read UTC).
         function test_bareDateIsLocalMidnight() {
             compare(TimeTexts.moment("2024-06-01").getTime(), new Date(2024, 5, 1).getTime())

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import Kivo
 import "../../widget"
 
@@ -11,58 +12,51 @@ Item {
     property var coupon
     property bool active: true
     property Component trailing: null
-    // What shows through the notches: the colour behind the card.
-    property color notchColor: Theme.background
+    // The moment the texts are worked out for; moved on when the expiry line is due to change.
+    property date now: new Date()
 
     implicitHeight: 84
     implicitWidth: 360
 
-    // An expiry that is not a time text reads as neither past nor near, and shows no date.
-    readonly property var expiry: coupon ? TimeTexts.moment(coupon.expiresAt) : undefined
-    readonly property real msLeft: expiry ? expiry.getTime() - Date.now() : 0
-    readonly property bool expired: expiry !== undefined && msLeft < 0
-    readonly property bool endsToday: expiry !== undefined && msLeft < 24 * 3600 * 1000
+    readonly property var discountText: coupon ? CouponTexts.discount(coupon.type, String(coupon.discount))
+                                               : ({ currency: "", figure: "", fraction: "", unit: "" })
+    readonly property var expiryLine: coupon ? CouponTexts.expiry(coupon.expiresAt, now) : ({ text: "", error: false })
+    readonly property var reasonLine: coupon ? CouponTexts.reason(coupon.state, coupon.expiresAt, now)
+                                             : ({ text: "", disabled: false })
     readonly property color cardColor: active && !trailing ? Theme.surface
                                      : (!active && trailing ? Theme.secondaryContainer : Theme.surfaceVariant)
 
-    function minPriceText() {
-        if (!coupon || coupon.amount < 1)
-            return "無門檻"
-        return "滿" + Math.floor(coupon.amount / 100) + "元可用"
-    }
-    function expiryText() {
-        if (expired)
-            return "已過期"
-        if (endsToday)
-            return "今日到期"
-        const date = TimeTexts.date(coupon.expiresAt)
-        return date.length > 0 ? date + "到期" : ""
-    }
-    function unusableText() {
-        if (coupon.state === 1)
-            return "已使用"
-        if (coupon.state === 3)
-            return "已失效"
-        if (coupon.state === 2 || expired)
-            return "已過期"
-        return "不符合使用條件"
+    Timer {
+        readonly property real due: card.coupon ? CouponTexts.msUntilChange(card.coupon.expiresAt, card.now) : -1
+        running: due >= 0
+        // A timer holds at most about 24 days; a longer wait is taken in steps.
+        interval: Math.min(due, 2000000000)
+        onTriggered: card.now = new Date()
     }
 
-    Rectangle {
+    // The ticket: rounded corners and a half-circle cut out of each side, so that whatever lies
+    // behind the card (page, dialog or sheet) shows through.
+    Shape {
         anchors.fill: parent
-        radius: 5
-        color: card.cardColor
-    }
-    Repeater {
-        model: [0, 1]
-        Rectangle {
-            required property int modelData
-            width: 20
-            height: 20
-            radius: 10
-            color: card.notchColor
-            x: modelData === 0 ? -10 : card.width - 10
-            y: (card.height - height) / 2
+        // Multisampled, so that the curves are smooth.
+        layer.enabled: true
+        layer.samples: 4
+        ShapePath {
+            strokeWidth: -1
+            fillColor: card.cardColor
+            startX: 5; startY: 0
+            PathLine { x: card.width - 5; y: 0 }
+            PathArc { x: card.width; y: 5; radiusX: 5; radiusY: 5 }
+            PathLine { x: card.width; y: card.height / 2 - 10 }
+            PathArc { x: card.width; y: card.height / 2 + 10; radiusX: 10; radiusY: 10; direction: PathArc.Counterclockwise }
+            PathLine { x: card.width; y: card.height - 5 }
+            PathArc { x: card.width - 5; y: card.height; radiusX: 5; radiusY: 5 }
+            PathLine { x: 5; y: card.height }
+            PathArc { x: 0; y: card.height - 5; radiusX: 5; radiusY: 5 }
+            PathLine { x: 0; y: card.height / 2 + 10 }
+            PathArc { x: 0; y: card.height / 2 - 10; radiusX: 10; radiusY: 10; direction: PathArc.Counterclockwise }
+            PathLine { x: 0; y: 5 }
+            PathArc { x: 5; y: 0; radiusX: 5; radiusY: 5 }
         }
     }
 
@@ -76,44 +70,45 @@ Item {
             spacing: 2
             Item { Layout.fillHeight: true }
             Row {
+                objectName: "discount"
                 Layout.alignment: Qt.AlignHCenter
-                readonly property bool percent: card.coupon && card.coupon.type === 1
-                readonly property string digits: card.coupon ? String(card.coupon.discount) : ""
                 Label {
-                    visible: card.coupon && card.coupon.type === 0
-                    text: "¥"
+                    visible: text.length > 0
+                    text: card.discountText.currency
                     font.pixelSize: 14
                     font.bold: true
                     color: Theme.primary
-                    anchors.baseline: amount.baseline
+                    anchors.baseline: figure.baseline
                 }
                 Label {
-                    id: amount
-                    text: parent.percent ? parent.digits.charAt(0)
-                                         : String(Math.round(Number(parent.digits) / 100))
+                    id: figure
+                    objectName: "discountFigure"
+                    text: card.discountText.figure
+                    textFormat: Text.PlainText // as received
                     font.pixelSize: 32
                     font.bold: true
                     color: Theme.primary
                 }
                 Label {
-                    visible: parent.percent && parent.digits.length > 1 && parent.digits.charAt(1) !== "0"
-                    text: "." + parent.digits.charAt(1)
+                    visible: text.length > 0
+                    text: card.discountText.fraction
                     font.pixelSize: 14
                     font.bold: true
                     color: Theme.primary
-                    anchors.baseline: amount.baseline
+                    anchors.baseline: figure.baseline
                 }
                 Label {
-                    visible: parent.percent
-                    text: "折"
+                    visible: text.length > 0
+                    text: card.discountText.unit
                     font.pixelSize: 14
                     color: Theme.primary
-                    anchors.baseline: amount.baseline
+                    anchors.baseline: figure.baseline
                 }
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
-                text: card.minPriceText()
+                objectName: "condition"
+                text: card.coupon ? CouponTexts.condition(card.coupon.amount) : ""
                 font.pixelSize: 12
                 color: Theme.onSurfaceVariant
             }
@@ -136,6 +131,7 @@ Item {
                 width: parent.width
                 spacing: 10
                 Label {
+                    objectName: "title"
                     width: parent.width
                     text: card.coupon ? card.coupon.title : ""
                     textFormat: Text.PlainText // the server's text
@@ -146,10 +142,10 @@ Item {
                 }
                 Label {
                     objectName: "statusText"
-                    text: !card.coupon ? "" : (card.active ? card.expiryText() : card.unusableText())
+                    text: card.active ? card.expiryLine.text : card.reasonLine.text
                     font.pixelSize: 12
-                    color: card.active ? (card.endsToday ? Theme.error : Theme.onSurfaceVariant)
-                                       : (text === "不符合使用條件" ? Theme.outline : Theme.onSurfaceVariant)
+                    color: card.active ? (card.expiryLine.error ? Theme.error : Theme.onSurfaceVariant)
+                                       : (card.reasonLine.disabled ? Theme.outline : Theme.onSurfaceVariant)
                 }
             }
         }

@@ -12,14 +12,15 @@ ListView {
     clip: true
     model: coupons
     boundsBehavior: Flickable.StopAtBounds
-    // The card belongs to the coupons screen; rows stay empty until it is there.
-    delegate: Loader {
+    // A usable card without margins or trailing control, 8 apart.
+    delegate: Item {
+        required property var modelData
         width: ListView.view.width
         height: 92
-        source: Qt.resolvedUrl("CouponCard.qml")
-        onLoaded: {
-            item.coupon = modelData
-            item.active = true
+        CouponCard {
+            width: parent.width
+            coupon: parent.modelData
+            active: true
         }
     }
 }
