@@ -17,7 +17,6 @@
 #include "platform/platform.h"
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
-#include "models/profile.h"
 #include "proxy/server/upstream_health.h"
 #include "rpc/node_proxy.h"
 #include "rpc/user_proxy.h"
@@ -341,9 +340,8 @@ private slots:
     {
         tapConnected();
         QVERIFY(fetchThroughProxy().contains("Kivo test page"));
-        const std::optional<Profile> profile = Profile::parse(m_vpn->httpProxy()->profileUri());
-        QVERIFY(profile);
-        StoppedNode node(profile->port());
+        // The node's port passes the tunnel on to the back end's one ss-server.
+        StoppedNode node(QString::number(m_remote.backend->ssPort()));
         QTRY_VERIFY(node.stopped());
 
         for (int i = 0; i < UpstreamHealth::kSilentAfter; ++i)
