@@ -1,8 +1,10 @@
 #include "app/app_services.h"
 #include "app/kivo_app.h"
 #include "app/service_registry.h"
+#include "platform/single_instance.h"
 #include "platform/termination_signals.h"
 #include "platform/url_launcher.h"
+#include "platform/window_front.h"
 #include "rpc/kivo_dio.h"
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
@@ -11,6 +13,10 @@
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QStandardPaths>
+#include <QWindow>
+
+using namespace std::chrono_literals;
 
 int main(int argc, char *argv[])
 {
@@ -18,10 +24,22 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Kivo"));
     QGuiApplication::setOrganizationName(QStringLiteral("Kivo"));
     Logging::applyBuildFilter();
-    KivoApp::prepareApplication();
 
+    // A second start only brings the running client to the front.
+    SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    const SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::Running) {
+        if (instance.activateRunning(3s))
+            return 0;
+        qCWarning(lcApp) << "another client holds the instance lock but did not answer";
+        return 1;
+    }
+
+    KivoApp::prepareApplication();
     ServiceRegistry &registry = ServiceRegistry::instance();
     initServices(registry);
+    if (claim == SingleInstance::Claim::Sole)
+        repairAfterEarlierRun(registry);
     // A transport that could not start still leaves a client that reports network errors.
     if (const std::exception_ptr failure = runToCompletion(KivoDio::init(*registry.find<SettingService>())))
         logFailure("transport start-up", failure);
@@ -30,6 +48,8 @@ int main(int argc, char *argv[])
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
     if (!root.load(engine))
         return 1;
+    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst()))
+        QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringToFront(*window); });
     quitOnTerminationSignals();
     const int code = QGuiApplication::exec();
     // A connection left up would leave the system proxy pointing at a port nobody serves.

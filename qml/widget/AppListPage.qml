@@ -7,7 +7,7 @@ import Kivo
 RoutePage {
     id: page
     default property alias sections: column.data
-    property real spacing: 0
+    spacing: 0 // between the sections (the control's own spacing)
 
     header: TitleBar {
         title: page.title

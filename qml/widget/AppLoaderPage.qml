@@ -37,7 +37,7 @@ RoutePage {
                 page.loading = false
         }
     }
-    Component.onCompleted: _load(page.args !== undefined && page.args !== null && page.args.forceload === true)
+    Component.onCompleted: _load(page.forceload)
 
     header: TitleBar {
         id: titleBar

@@ -14,6 +14,7 @@ Rectangle {
     Label {
         id: label
         anchors.centerIn: parent
+        textFormat: Text.PlainText // tags come from the server
         font.pixelSize: 12
         color: Theme.onPrimaryContainer
     }

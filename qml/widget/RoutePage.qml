@@ -6,5 +6,7 @@ Page {
     property string routeName
     property var params: ({})
     property var args: ({})
+    // The route asked for a forced first load (a link that must show fresh data).
+    readonly property bool forceload: args !== undefined && args !== null && args.forceload === true
     background: null
 }

@@ -5,7 +5,8 @@ import Kivo
 
 // The frame of a screen whose loaded content is split into tabs. Each view in `views` may declare
 // `property var value` (the loaded value) and `property var page` (this page, for page.update()).
-// Retry and refresh both force a reload; the tab selection survives reloads.
+// The route argument forceload forces the first load; retry and refresh both force a reload; the
+// tab selection survives reloads.
 RoutePage {
     id: page
     property var tabLabels: []
@@ -36,7 +37,7 @@ RoutePage {
                 page.loading = false
         }
     }
-    Component.onCompleted: _load(false)
+    Component.onCompleted: _load(page.forceload)
 
     header: TitleBar {
         title: page.title

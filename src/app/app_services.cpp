@@ -54,6 +54,20 @@ Messenger &windowMessenger()
     return messenger;
 }
 
+// The user's own system proxy, remembered in the settings store while a connection replaces it.
+UserSystemProxyStore userProxyStoreIn(SettingService *settings)
+{
+    // The engine may outlive the store at exit.
+    const QPointer<SettingService> store(settings);
+    return {
+        .read = [store] { return store ? store->getString(SettingKeys::sysproxySaved) : std::nullopt; },
+        .write = [store](const std::optional<QString> &value) {
+            if (store)
+                store->setString(SettingKeys::sysproxySaved, value);
+        },
+    };
+}
+
 } // namespace
 
 void initServices(ServiceRegistry &registry, const QString &settingsDir)
@@ -65,15 +79,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     const KivoRpcContext &rpc = (new ServiceRpc(*appInfo, *session))->context();
     auto *users = registry.put(UserService::init(*settings, rpc));
     auto *nodes = registry.put(NodeService::init(*settings, *users, rpc));
-    // The engine may outlive the store at exit.
-    const QPointer<SettingService> store(settings);
-    const UserSystemProxyStore userProxyStore{
-        .read = [store] { return store ? store->getString(SettingKeys::sysproxySaved) : std::nullopt; },
-        .write = [store](const std::optional<QString> &value) {
-            if (store)
-                store->setString(SettingKeys::sysproxySaved, value);
-        },
-    };
+    const UserSystemProxyStore userProxyStore = userProxyStoreIn(settings);
     VpnService::Modes modes;
     modes.makeHttpProxy = [settings, settingsDir, userProxyStore](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<HttpProxy>(
@@ -86,17 +92,22 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .userProxyStore = userProxyStore,
             });
     };
-    const QPointer<VpnService> vpn = registry.put(new VpnService(*settings, modes, nodes));
+    registry.put(new VpnService(*settings, modes, nodes));
     registry.put(new PingService());
-    // Not awaited: a client that died connected left the system proxy on a dead local port,
-    // and perhaps its helpers running.
-    const auto connectionUp = [vpn] { return !vpn || !vpn->isStopped(); };
-    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(), userProxyStore, connectionUp),
-             "system proxy repair");
-    detached(endStrayHelpers(hostPlatform().tools(), connectionUp), "stray helpers");
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";
+}
+
+void repairAfterEarlierRun(ServiceRegistry &registry)
+{
+    const QPointer<VpnService> vpn = registry.find<VpnService>();
+    // Not awaited; each asks about the connection again before it changes anything.
+    const auto connectionUp = [vpn] { return !vpn || !vpn->isStopped(); };
+    detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(),
+                                   userProxyStoreIn(registry.find<SettingService>()), connectionUp),
+             "system proxy repair");
+    detached(endStrayHelpers(hostPlatform().tools(), connectionUp), "stray helpers");
 }
 
 void cleanCachedSP(ServiceRegistry &registry)

@@ -7,5 +7,10 @@ class ServiceRegistry;
 // per-user application-support directory (tests).
 void initServices(ServiceRegistry &registry, const QString &settingsDir = {});
 
+// Clears what a client that died connected left behind: the system proxy on one of our local ports
+// (the user's own setting, or direct connections, is put back) and helpers still running. Only for
+// the one running client: another client's proxy and helpers are its own.
+void repairAfterEarlierRun(ServiceRegistry &registry);
+
 // Removes the keys that older releases wrote and nothing reads any more.
 void cleanCachedSP(ServiceRegistry &registry);

@@ -9,6 +9,8 @@
 #include "app/loading_dialog.h"
 #include "app/notice_messenger.h"
 #include "app/pending_value.h"
+#include "app/qr_code.h"
+#include "app/qr_dialog.h"
 #include "app/ping_text_state.h"
 #include "app/route_table.h"
 #include "app/router.h"
@@ -16,11 +18,13 @@
 #include "app/startup_controller.h"
 #include "app/swiper_controller.h"
 #include "app/theme.h"
+#include "app/time_texts.h"
 #include "platform/url_launcher.h"
 #include "services/session_service.h"
 #include "util/setting_keys.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
+#include "util/currency.h"
 #include "app/url_opener.h"
 
 #include <QFontDatabase>
@@ -39,8 +43,9 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     const bool dark = settings && settings->getBool(SettingKeys::darkTheme).value_or(false);
     m_theme = new Theme(dark, this);
     m_router = new Router(registry, {}, this);
-    m_links = new UrlOpener(*m_router, *m_launcher, this);
+    m_clipboard = new Clipboard(this);
     m_messenger = registry.put(new NoticeMessenger(*m_router));
+    m_links = new UrlOpener(*m_router, *m_launcher, *m_clipboard, *m_messenger, this);
     m_alerts = registry.put(new AppAlertDialog(*m_router));
     registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
@@ -100,8 +105,9 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Messenger", m_messenger);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "AppAlertDialog", m_alerts);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "Startup", m_startup);
-    qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", new Clipboard(this));
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "Clipboard", m_clipboard);
     qmlRegisterSingletonInstance("Kivo", 1, 0, "ImageUrls", new ImageUrls(this));
+    qmlRegisterSingletonInstance("Kivo", 1, 0, "QrDialog", new QrDialog(*m_router, this));
     static ImageCacheFactory imageCache; // outlives every engine
     engine.setNetworkAccessManagerFactory(&imageCache);
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
@@ -118,4 +124,11 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterType<Loader>("Kivo", 1, 0, "LoaderState");
     qmlRegisterType<SwiperController>("Kivo", 1, 0, "SwiperController");
     qmlRegisterType<PingTextState>("Kivo", 1, 0, "PingTextState");
+    // Stateless: each engine gets its own.
+    qmlRegisterSingletonType<Currency>("Kivo", 1, 0, "Currency",
+                                       [](QQmlEngine *, QJSEngine *) -> QObject * { return new Currency(); });
+    qmlRegisterType<QrCode>("Kivo", 1, 0, "QrCode");
+    qmlRegisterSingletonType<TimeTexts>("Kivo", 1, 0, "TimeTexts", [](QQmlEngine *, QJSEngine *) -> QObject * {
+        return new TimeTexts;
+    });
 }

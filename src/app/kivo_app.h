@@ -7,6 +7,7 @@
 class QQmlApplicationEngine;
 class Router;
 class AppAlertDialog;
+class Clipboard;
 class NoticeMessenger;
 class ServiceRegistry;
 class Theme;
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<UrlLauncher> m_launcher;
     Router *m_router;
     Theme *m_theme;
+    Clipboard *m_clipboard;
     UrlOpener *m_links;
     // Kept in the registry too, so that controllers find them by type.
     NoticeMessenger *m_messenger;

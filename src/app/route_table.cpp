@@ -4,6 +4,7 @@
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/plans_controller.h"
 #include "controllers/website_navigator.h"
 
 namespace {
@@ -30,6 +31,15 @@ const QHash<QString, RouteDef> &routes()
                                         if (auto *nodes = NodesController::create(r))
                                             r.put(nodes, uid);
                                     }}},
+        {QStringLiteral("/plans"), {QStringLiteral("PlansPage"),
+                                    [](ServiceRegistry &r, int uid, const QVariantMap &params, const QVariantMap &) {
+                                        const QString level = params.value(QStringLiteral("level")).toString();
+                                        if (auto *plans = PlansController::create(r, level))
+                                            r.put(plans, uid);
+                                    }}},
+        // The coupon choice of the purchase sheet below it, and the payment of a new order.
+        {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
+        {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
     };
     return table;
 }

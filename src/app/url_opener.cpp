@@ -1,8 +1,10 @@
 #include "app/url_opener.h"
 
+#include "app/clipboard.h"
 #include "app/router.h"
 #include "platform/url_launcher.h"
 #include "util/logger.h"
+#include "util/messenger.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -17,8 +19,9 @@ std::optional<QUrl> parse(const QString &text)
 }
 } // namespace
 
-UrlOpener::UrlOpener(Router &router, UrlLauncher &launcher, QObject *parent)
-    : QObject(parent), m_router(router), m_launcher(launcher)
+UrlOpener::UrlOpener(Router &router, UrlLauncher &launcher, Clipboard &clipboard, Messenger &messenger,
+                     QObject *parent)
+    : QObject(parent), m_router(router), m_launcher(launcher), m_clipboard(clipboard), m_messenger(messenger)
 {
 }
 
@@ -37,21 +40,30 @@ bool UrlOpener::openUrl(const QString &text)
     const auto url = parse(text);
     if (!url)
         return false;
-    if (url->scheme() == u"kivo") {
-        const QString route = url->path();
-        if (m_router.needsArguments(route)) {
-            qCWarning(lcRouter) << "refusing link to a route that needs arguments:" << route;
-            return false;
-        }
-        QVariantMap params;
-        for (const auto &[key, value] : QUrlQuery(*url).queryItems(QUrl::FullyDecoded))
-            params.insert(key, value);
-        m_router.push(route, params);
-        return true;
-    }
+    if (url->scheme() == u"kivo")
+        return openRoute(*url);
     if (!KivoUrl::isExternalScheme(url->scheme())) {
         qCWarning(lcRouter) << "refusing to open a link with scheme" << url->scheme();
         return false;
     }
-    return m_launcher.canLaunch(*url) && m_launcher.launch(*url);
+    if (m_launcher.canLaunch(*url) && m_launcher.launch(*url))
+        return true;
+    qCWarning(lcRouter).noquote() << QStringLiteral("nothing here opens %1 links; the link was copied").arg(url->scheme());
+    m_clipboard.setText(text);
+    m_messenger.show(kCopiedNotice);
+    return false;
+}
+
+bool UrlOpener::openRoute(const QUrl &url)
+{
+    const QString route = url.path();
+    if (m_router.needsArguments(route)) {
+        qCWarning(lcRouter) << "refusing link to a route that needs arguments:" << route;
+        return false;
+    }
+    QVariantMap params;
+    for (const auto &[key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        params.insert(key, value);
+    m_router.push(route, params);
+    return true;
 }

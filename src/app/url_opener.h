@@ -4,16 +4,23 @@
 #include <QObject>
 #include <QString>
 
+class Clipboard;
+class Messenger;
 class Router;
 class UrlLauncher;
 
 // Opens in-application links through the router and other links through the operating system.
-// Links often come from the server, so only web and mail links leave the program.
+// Links often come from the server, so only web and mail links leave the program. One that nothing
+// here can open (no browser on the machine) is put on the clipboard with the notice "已複製", so
+// that the user can open it elsewhere instead of seeing nothing happen.
 class UrlOpener : public QObject
 {
     Q_OBJECT
 public:
-    UrlOpener(Router &router, UrlLauncher &launcher, QObject *parent = nullptr);
+    static inline const QString kCopiedNotice = QStringLiteral("已複製");
+
+    UrlOpener(Router &router, UrlLauncher &launcher, Clipboard &clipboard, Messenger &messenger,
+              QObject *parent = nullptr);
 
     Q_INVOKABLE bool canOpenUrl(const QString &text) const;
     // Returns whether something was opened.
@@ -23,6 +30,10 @@ public:
     Q_INVOKABLE bool isHttpUrl(const QString &text) const { return KivoUrl::isHttpUrl(text); }
 
 private:
+    bool openRoute(const QUrl &url);
+
     Router &m_router;
     UrlLauncher &m_launcher;
+    Clipboard &m_clipboard;
+    Messenger &m_messenger;
 };

@@ -156,6 +156,46 @@ def user_plans(app, request, body):
     user.plans = plans
 
 
+def catalogue(app, request, body):
+    """Replaces the plans on sale and/or the comparison rows (cells may be any JSON value)."""
+    if "plans" in body:
+        plans = []
+        for item in _field(body, "plans", list):
+            if not isinstance(item, dict):
+                raise ApiError(-400, "plans must be objects", 400)
+            plan = {name: _field(item, name, int) for name in ("id", "type", "dataQuota", "maxDevices",
+                                                                 "validity", "price")}
+            plan["name"] = _field(item, "name", str)
+            plan["listPrice"] = _field(item, "listPrice", int, plan["price"], False)
+            plan["label"] = _field(item, "label", str, None, False)
+            plan["recommended"] = _field(item, "recommended", bool, False, False)
+            plans.append(plan)
+        app.store.catalogue["plans"] = plans
+    if "compare" in body:
+        rows = _field(body, "compare", list)
+        if not all(isinstance(row, list) for row in rows):
+            raise ApiError(-400, "compare rows must be lists", 400)
+        app.store.catalogue["compare"] = rows
+
+
+def user_coupons(app, request, body):
+    """Replaces a user's coupons; answers their new ids in order."""
+    user = _user(app, body)
+    now = app.store.now()
+    app.store.coupons[user.id] = []
+    ids = []
+    for item in _field(body, "coupons", list):
+        if not isinstance(item, dict):
+            raise ApiError(-400, "coupons must be objects", 400)
+        coupon = app.store.add_coupon(user, _field(item, "type", int), _field(item, "title", str, "優惠券", False),
+                                      _field(item, "discount", str), _field(item, "amount", int, 0, False),
+                                      now + _field(item, "expiresIn", int))
+        coupon["state"] = _field(item, "state", int, 0, False)
+        coupon["updated_at"] = now + _field(item, "updatedIn", int, 0, False)
+        ids.append(coupon["id"])
+    return ids
+
+
 def ticket_reply(app, request, body):
     ticket = app.store.ticket(_user(app, body), str(_field(body, "ticket_id", int)))
     app.store.add_reply(ticket, 1, _field(body, "content", str))
@@ -185,6 +225,8 @@ ENDPOINTS = {
     "config": (("POST",), config),
     "version": (("POST",), version),
     "user_plans": (("POST",), user_plans),
+    "catalogue": (("POST",), catalogue),
+    "user_coupons": (("POST",), user_coupons),
     "ticket_reply": (("POST",), ticket_reply),
     "user": (("GET",), user),
 }

@@ -18,14 +18,14 @@ def reset():
 
 @rpc("plans", "list", versions=("v2",), auth=False)
 def plan_list(call):
-    plans = [call.store.plan(row[0]) for row in demo_data.PLANS]
+    plans = call.store.catalogue["plans"]
     # The flag may be missing: it is sent only where it is set.
     return [{k: v for k, v in p.items() if k != "recommended" or v} for p in plans]
 
 
 @rpc("plans", "compare", versions=("v2",), auth=False)
 def compare(call):
-    return demo_data.COMPARE
+    return call.store.catalogue["compare"]
 
 
 @rpc("system", "config", auth=False)

@@ -11,9 +11,12 @@ def _discounted(store, user, price, coupon_id):
     if coupon_id == 0:
         return price, None
     coupon = next((c for c in store.user_coupons(user) if c["id"] == coupon_id), None)
-    if coupon is None or coupon["state"] != 0 or price < coupon["amount"]:
+    text = coupon["discount"] if coupon is not None else ""
+    # Whole numbers only, a percentage (the share still paid) up to 99, as the client ranks them.
+    readable = text.isascii() and text.isdigit() and (coupon["type"] == 0 or int(text) <= 99)
+    if coupon is None or coupon["state"] != 0 or price < coupon["amount"] or not readable:
         raise ApiError(-404, "優惠券不存在")
-    discount = int(coupon["discount"])
+    discount = int(text)
     if coupon["type"] == 0:
         return max(0, price - discount), coupon
     # discount is the share still paid, in percent; the saving is rounded down, as the client shows it.

@@ -128,6 +128,11 @@ class Store:
         self.next_ticket_id = 1
         self.next_resp_id = 1
         self.redeemed = set()
+        # What is on sale and the comparison rows; the control endpoint may replace either.
+        plan_keys = ("id", "type", "name", "dataQuota", "maxDevices", "validity", "price",
+                     "listPrice", "label", "recommended")
+        self.catalogue = {"plans": [dict(zip(plan_keys, row)) for row in demo_data.PLANS],
+                          "compare": [list(row) for row in demo_data.COMPARE]}
         self._seed()
 
     # --- accounts ------------------------------------------------------------------------
@@ -258,14 +263,8 @@ class Store:
         del self.codes[(email, type_)]
 
     # --- catalogue -----------------------------------------------------------------------
-    @staticmethod
-    def plan(plan_id):
-        row = next((p for p in demo_data.PLANS if p[0] == plan_id), None)
-        if row is None:
-            return None
-        keys = ("id", "type", "name", "dataQuota", "maxDevices", "validity", "price",
-                "listPrice", "label", "recommended")
-        return dict(zip(keys, row))
+    def plan(self, plan_id):
+        return next((dict(p) for p in self.catalogue["plans"] if p["id"] == plan_id), None)
 
     # --- coupons -------------------------------------------------------------------------
     def add_coupon(self, user, type_, title, discount, min_amount, expires_at):

@@ -6,6 +6,7 @@
 #include "app/kivo_app.h"
 #include "app/loader.h"
 #include "app/notice_messenger.h"
+#include "app/qr_dialog.h"
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "app/startup_controller.h"
@@ -27,6 +28,7 @@ struct Singletons
     AppAlertDialog alerts{router};
     Clipboard clipboard;
     ImageUrls images;
+    QrDialog qrDialog{router};
     StartupController startup{router, {}};
     TestOps ops;
 };
@@ -61,8 +63,10 @@ void QmlTestSetup::qmlEngineAvailable(QQmlEngine *)
     shared("AppAlertDialog", &s.alerts);
     shared("Clipboard", &s.clipboard);
     shared("ImageUrls", &s.images);
+    shared("QrDialog", &s.qrDialog);
     shared("Startup", &s.startup);
     shared("TestOps", &s.ops);
+    s.ops.setUi({s.router, s.alerts, s.messenger});
     Loader::setMessenger(&s.messenger);
     Loader::setSessionLogout([&s] { s.ops.countLogout(); });
     for (const QString &family : {QStringLiteral("Noto Sans CJK HK"), QStringLiteral("Noto Sans CJK TC")}) {

@@ -1,8 +1,10 @@
 // kivo_screenshot SCENE OUT.png [--dark] [--size WxH] [--delay MS]
 // Opens the real main window, adds the scene (tests/qml/scenes/SCENE.qml) over it, waits and
 // saves the window's image. Run under Xvfb with the xcb platform for true rendering.
+#include "app/app_alert_dialog.h"
 #include "app/app_services.h"
 #include "app/kivo_app.h"
+#include "app/notice_messenger.h"
 #include "app/service_registry.h"
 #include "app/theme.h"
 #include "platform/url_launcher.h"
@@ -47,6 +49,7 @@ int main(int argc, char *argv[])
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
     root.theme().setDark(dark);
     TestOps ops;
+    ops.setUi({root.router(), *registry.find<AppAlertDialog>(), *registry.find<NoticeMessenger>()});
     qmlRegisterSingletonInstance("Kivo", 1, 0, "TestOps", &ops);
     if (!root.load(engine))
         return 1;

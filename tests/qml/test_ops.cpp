@@ -2,6 +2,7 @@
 
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
+#include "controllers/plans_controller.h"
 #include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 
@@ -52,4 +53,13 @@ BannerFeed *TestOps::bannerFeed(QObject *owner, int intervalMs)
         std::chrono::milliseconds(intervalMs), owner);
     QQmlEngine::setObjectOwnership(feed, QQmlEngine::CppOwnership);
     return feed;
+}
+
+QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the plans controller's dialogs in");
+    auto *stage = new PlansStage(*m_ui, fixture, owner);
+    QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
+    return stage->controller();
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include "controllers/banner_feed.h"
 
+#include "plans_stage.h"
+
 #include <QObject>
 #include <QVariantList>
+#include <optional>
 
 class PendingValue;
 
@@ -24,6 +27,10 @@ public:
     Q_INVOKABLE PendingValue *failed(const QString &kind);
     // A banner feed over `banners`, refreshed every intervalMs, living as long as owner.
     Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
+    // A plans controller over a scripted server (see PlansStage), living as long as owner.
+    Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
+    // Where the controllers made here show dialogs, routes and notices.
+    void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 
     int logouts() const { return m_logouts; }
     void countLogout()
@@ -40,4 +47,5 @@ private:
     int m_logouts = 0;
     QVariantList m_banners;
     int m_bannerFetches = 0;
+    std::optional<PlansStage::Ui> m_ui;
 };

@@ -102,12 +102,18 @@ Item {
             compare(findChild(plain, "emptyText").text, "暫無數據")
         }
 
-        function test_loaderPageForceload_data() {
-            return [ { tag: "no arguments", args: ({}), force: false },
-                     { tag: "forceload true", args: ({ forceload: true }), force: true } ]
+        function test_firstLoadForceload_data() {
+            const rows = []
+            for (const frame of [ { name: "loader page", page: loaderPage }, { name: "tab page", page: tabPage } ]) {
+                rows.push({ tag: frame.name + ", no arguments", page: frame.page, args: ({}), force: false })
+                rows.push({ tag: frame.name + ", null arguments", page: frame.page, args: null, force: false })
+                rows.push({ tag: frame.name + ", forceload false", page: frame.page, args: ({ forceload: false }), force: false })
+                rows.push({ tag: frame.name + ", forceload true", page: frame.page, args: ({ forceload: true }), force: true })
+            }
+            return rows
         }
-        function test_loaderPageForceload(data) {
-            const page = createTemporaryObject(loaderPage, root, { args: data.args, next: TestOps.running() })
+        function test_firstLoadForceload(data) {
+            const page = createTemporaryObject(data.page, root, { args: data.args, next: TestOps.running() })
             compare(page.forces, [data.force])
         }
 

@@ -1,9 +1,11 @@
+#include "app/clipboard.h"
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "platform/url_launcher.h"
 #include "app/url_opener.h"
 
+#include "recording_messenger.h"
 #include "test_support.h"
 
 #include <QtTest>
@@ -35,17 +37,30 @@ const RouteDef &testRoutes(const QString &name)
     return it != table.end() ? *it : *table.find("/startup");
 }
 
-// Records what would be handed to the operating system.
+// Records what would be handed to the operating system. Without a browser, launching fails as
+// it does on a bare desktop: the desktop layer only finds out when it tries.
 class RecordingLauncher : public UrlLauncher
 {
 public:
     bool canLaunch(const QUrl &) const override { return true; }
     bool launch(const QUrl &url) override
     {
-        launched << url.toString();
-        return true;
+        if (browser)
+            launched << url.toString();
+        return browser;
     }
+    bool browser = true;
     QStringList launched;
+};
+
+// A link opener over a router, with what it hands to the system and the notices it shows.
+struct Links
+{
+    explicit Links(Router &router) : opener(router, launcher, clipboard, messenger) {}
+    RecordingLauncher launcher;
+    Clipboard clipboard;
+    RecordingMessenger messenger;
+    UrlOpener opener;
 };
 } // namespace
 
@@ -118,53 +133,62 @@ private slots:
     {
         Router router(registry, testRoutes);
         router.replaceAll(QStringLiteral("/home"));
-        RecordingLauncher launcher;
-        UrlOpener opener(router, launcher);
-        QVERIFY(!opener.openUrl(QStringLiteral("kivo:///pay")));
+        Links links(router);
+        QVERIFY(!links.opener.openUrl(QStringLiteral("kivo:///pay")));
         QCOMPARE(router.currentRoute(), QStringLiteral("/home"));
-        QVERIFY(opener.openUrl(QStringLiteral("kivo:///nodes")));
+        QVERIFY(links.opener.openUrl(QStringLiteral("kivo:///nodes")));
         registry.clear();
     }
 
     void links_data()
     {
         QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("browser");   // the machine has a program for web and mail links
         QTest::addColumn<bool>("opened");
-        QTest::addColumn<QString>("route");     // empty: no navigation
-        QTest::addColumn<QString>("launched");  // empty: nothing handed to the OS
-        QTest::newRow("route") << "kivo:///settings" << true << "/settings" << "";
-        QTest::newRow("route with query") << "kivo:///plans?level=2" << true << "/plans" << "";
-        QTest::newRow("nested route") << "kivo:///personal/plans" << true << "/personal/plans" << "";
-        QTest::newRow("web") << "https://example.com/a?b=c" << true << "" << "https://example.com/a?b=c";
-        QTest::newRow("plain http") << "http://example.com" << true << "" << "http://example.com";
-        QTest::newRow("mail") << "mailto:help@example.com" << true << "" << "mailto:help@example.com";
-        QTest::newRow("file refused") << "file:///etc/passwd" << false << "" << "";
-        QTest::newRow("javascript refused") << "javascript:alert(1)" << false << "" << "";
-        QTest::newRow("custom scheme refused") << "ms-settings:network" << false << "" << "";
-        QTest::newRow("unparsable") << "http://exa mple.com" << false << "" << "";
-        QTest::newRow("empty") << "" << false << "" << "";
+        QTest::addColumn<QString>("route");    // empty: no navigation
+        QTest::addColumn<QString>("launched"); // empty: nothing handed to the OS
+        QTest::addColumn<bool>("copied");      // put on the clipboard with the notice "已複製"
+        QTest::newRow("route") << "kivo:///settings" << true << true << "/settings" << "" << false;
+        QTest::newRow("route with query") << "kivo:///plans?level=2" << true << true << "/plans" << "" << false;
+        QTest::newRow("nested route") << "kivo:///personal/plans" << true << true << "/personal/plans" << "" << false;
+        QTest::newRow("web") << "https://example.com/a?b=c" << true << true << "" << "https://example.com/a?b=c" << false;
+        QTest::newRow("plain http") << "http://example.com" << true << true << "" << "http://example.com" << false;
+        QTest::newRow("mail") << "mailto:help@example.com" << true << true << "" << "mailto:help@example.com" << false;
+        QTest::newRow("file refused") << "file:///etc/passwd" << true << false << "" << "" << false;
+        QTest::newRow("javascript refused") << "javascript:alert(1)" << true << false << "" << "" << false;
+        QTest::newRow("custom scheme refused") << "ms-settings:network" << true << false << "" << "" << false;
+        QTest::newRow("unparsable") << "http://exa mple.com" << true << false << "" << "" << false;
+        QTest::newRow("empty") << "" << true << false << "" << "" << false;
+        QTest::newRow("web, no browser") << "https://example.com/a?b=c" << false << false << "" << "" << true;
+        QTest::newRow("mail, no mail program") << "mailto:help@example.com" << false << false << "" << "" << true;
+        QTest::newRow("route, no browser") << "kivo:///settings" << false << true << "/settings" << "" << false;
+        QTest::newRow("file refused, no browser") << "file:///etc/passwd" << false << false << "" << "" << false;
     }
     void links()
     {
         QFETCH(QString, link);
+        QFETCH(bool, browser);
         QFETCH(bool, opened);
         QFETCH(QString, route);
         QFETCH(QString, launched);
+        QFETCH(bool, copied);
         Router router(registry);
         router.replaceAll(QStringLiteral("/home"));
-        RecordingLauncher launcher;
-        UrlOpener opener(router, launcher);
-        QCOMPARE(opener.openUrl(link), opened);
+        Links links(router);
+        links.launcher.browser = browser;
+        links.clipboard.setText(QStringLiteral("before"));
+        QCOMPARE(links.opener.openUrl(link), opened);
         QCOMPARE(router.currentRoute(), route.isEmpty() ? QStringLiteral("/home") : route);
-        QCOMPARE(launcher.launched, launched.isEmpty() ? QStringList() : QStringList{launched});
+        QCOMPARE(links.launcher.launched, launched.isEmpty() ? QStringList() : QStringList{launched});
+        QCOMPARE(links.clipboard.text(), copied ? link : QStringLiteral("before"));
+        QCOMPARE(links.messenger.shown, copied ? QStringList{QStringLiteral("已複製")} : QStringList());
     }
 
     void routeLinkCarriesParameters()
     {
         Router router(registry);
-        RecordingLauncher launcher;
-        UrlOpener opener(router, launcher);
-        QVERIFY(opener.openUrl(QStringLiteral("kivo:///plans?level=2")));
+        Links links(router);
+        QVERIFY(links.opener.openUrl(QStringLiteral("kivo:///plans?level=2")));
         QCOMPARE(router.stack().last().params, QVariantMap({{"level", "2"}}));
     }
 
@@ -208,11 +232,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, can);
         Router router(registry);
-        RecordingLauncher launcher;
-        UrlOpener opener(router, launcher);
-        QCOMPARE(opener.canOpenUrl(text), can);
+        Links links(router);
+        QCOMPARE(links.opener.canOpenUrl(text), can);
     }
 };
 
-QTEST_GUILESS_MAIN(TestRouter)
+QTEST_MAIN(TestRouter) // the clipboard needs the GUI application
 #include "tst_router.moc"

@@ -17,9 +17,11 @@ Item {
     implicitHeight: 84
     implicitWidth: 360
 
-    readonly property real msLeft: coupon ? Date.parse(coupon.expiresAt) - Date.now() : 0
-    readonly property bool expired: coupon !== undefined && msLeft < 0
-    readonly property bool endsToday: coupon !== undefined && msLeft < 24 * 3600 * 1000
+    // An expiry that is not a time text reads as neither past nor near, and shows no date.
+    readonly property var expiry: coupon ? TimeTexts.moment(coupon.expiresAt) : undefined
+    readonly property real msLeft: expiry ? expiry.getTime() - Date.now() : 0
+    readonly property bool expired: expiry !== undefined && msLeft < 0
+    readonly property bool endsToday: expiry !== undefined && msLeft < 24 * 3600 * 1000
     readonly property color cardColor: active && !trailing ? Theme.surface
                                      : (!active && trailing ? Theme.secondaryContainer : Theme.surfaceVariant)
 
@@ -33,7 +35,8 @@ Item {
             return "已過期"
         if (endsToday)
             return "今日到期"
-        return coupon.expiresAt.substring(0, 10) + "到期"
+        const date = TimeTexts.date(coupon.expiresAt)
+        return date.length > 0 ? date + "到期" : ""
     }
     function unusableText() {
         if (coupon.state === 1)
@@ -135,12 +138,14 @@ Item {
                 Label {
                     width: parent.width
                     text: card.coupon ? card.coupon.title : ""
+                    textFormat: Text.PlainText // the server's text
                     font.pixelSize: 14
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Theme.onSurface
                 }
                 Label {
+                    objectName: "statusText"
                     text: !card.coupon ? "" : (card.active ? card.expiryText() : card.unusableText())
                     font.pixelSize: 12
                     color: card.active ? (card.endsToday ? Theme.error : Theme.onSurfaceVariant)

@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// The plans on sale in tabs by type, each priced with the best coupon already taken off; the
+// purchase sheet; and the comparison of the plan types.
+AppLoaderPage {
+    id: page
+    objectName: "plansPage"
+    title: "套餐"
+    property var controller: Registry.get("PlansController")
+    readonly property bool reloading: controller !== null && controller.reloading
+    readonly property var plans: controller ? controller.plans : []
+    readonly property var tabs: controller ? controller.planTypes : []
+
+    refreshable: !reloading
+    load: function (force) { return page.controller ? page.controller.load(force) : null }
+
+    property var comparePage: null
+    function showCompare() {
+        page.controller.markCompared()
+        comparePage = compareComponent.createObject(page, {"controller": page.controller})
+        comparePage.open()
+    }
+    Component {
+        id: compareComponent
+        ComparePage {}
+    }
+
+    IconButton {
+        objectName: "compareButton"
+        iconName: "help"
+        iconSize: 22
+        visible: !page.reloading && page.plans.length > 0 && page.controller.comparisonRows.length > 0
+        onClicked: page.showCompare()
+    }
+
+    Connections {
+        target: page.controller
+        // A reload started by the controller (after a refused purchase) becomes the page's load.
+        function onFutureChanged() { page.current = page.controller.future }
+        function onCompareRequested() { Qt.callLater(page.showCompare) }
+    }
+
+    delegate: Component {
+        WidthLimit {
+            implicitHeight: column.implicitHeight
+            ColumnLayout {
+                id: column
+                width: parent.width
+                spacing: 12
+
+                SegmentedSelector {
+                    objectName: "planTabs"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 4
+                    visible: page.tabs.length >= 2
+                    options: page.tabs
+                    current: page.controller.planType
+                    onPicked: function (code) { page.controller.planType = code }
+                }
+                Repeater {
+                    model: page.plans
+                    PlanCard {
+                        required property var modelData
+                        objectName: "planCard_" + modelData.id
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        visible: String(modelData.type) === page.controller.planType
+                        plan: modelData
+                        ranked: page.controller.rankedCoupons[String(modelData.id)]
+                        controller: page.controller
+                        onBuyRequested: sheet.open(modelData)
+                    }
+                }
+                // Nothing on sale, or only types that have no tab.
+                EmptyView {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 48
+                    visible: page.tabs.length === 0
+                    noun: "套餐"
+                }
+                Item { Layout.preferredHeight: 12 }
+            }
+        }
+    }
+
+    // The reload after a refused purchase: only the title and a large busy animation.
+    Rectangle {
+        objectName: "reloadingView"
+        anchors.fill: parent
+        visible: page.reloading
+        color: Theme.background
+        WaveDots {
+            anchors.centerIn: parent
+            dotSize: 20
+        }
+        MouseArea { anchors.fill: parent }
+    }
+
+    // Over the whole page, title bar included.
+    PurchaseSheet {
+        id: sheet
+        parent: page
+        anchors.fill: parent
+        z: 10
+        controller: page.controller
+    }
+}

@@ -1,0 +1,68 @@
+"""The controls that set up a purchase: the catalogue on sale, the comparison rows and a user's coupons."""
+
+import pytest
+
+
+def _demo(backend):
+    return backend.result("v1", "users", "login", {"username": "10001", "password": "kivo1234"},
+                          session={"id": 0, "token": "0"})
+
+
+def _create(backend, session, plan_id, coupon_id):
+    return backend.call("v1", "orders", "create", {"plan_id": plan_id, "user_coupon_id": coupon_id}, session=session)
+
+
+def test_catalogue_replaces_plans_and_comparison_rows_until_reset(fresh):
+    fresh.control("catalogue", {"plans": [{"id": 70, "type": 3, "name": "流量包", "dataQuota": 10, "maxDevices": 1,
+                                           "validity": 30, "price": 500}],
+                                "compare": [["特性", False, True, None], ["短行", "1"]]})
+    plans = fresh.result("v2", "plans", "list")
+    assert plans == [{"id": 70, "type": 3, "name": "流量包", "dataQuota": 10, "maxDevices": 1, "validity": 30,
+                      "price": 500, "listPrice": 500, "label": None}]
+    assert fresh.result("v2", "plans", "compare") == [["特性", False, True, None], ["短行", "1"]]
+    session = _demo(fresh)
+    status, answer = _create(fresh, session, 70, 0)
+    assert status == 200 and answer["result"]["amount"] == 500
+    status, answer = _create(fresh, session, 6, 0)  # no longer on sale
+    assert answer["error"]["code"] == -404
+    fresh.control("reset")
+    assert any(p["id"] == 6 for p in fresh.result("v2", "plans", "list"))
+
+
+def test_catalogue_checks_its_fields(fresh):
+    status, _ = fresh.raw("POST", "/_control/catalogue", body=b'{"plans": [{"id": 1}]}')
+    assert status == 400
+    status, _ = fresh.raw("POST", "/_control/catalogue", body=b'{"compare": ["not a row"]}')
+    assert status == 400
+
+
+def test_user_coupons_replace_the_list_with_any_discount_text(fresh):
+    session = _demo(fresh)
+    ids = fresh.control("user_coupons", {"id": 10001, "coupons": [
+        {"type": 1, "discount": "80", "expiresIn": 3600, "title": "八折"},
+        {"type": 0, "discount": "500", "expiresIn": 3600, "state": 1, "updatedIn": -60},
+        {"type": 1, "discount": "8.5", "expiresIn": 3600},
+        {"type": 0, "discount": "300", "expiresIn": -60}]})
+    assert len(ids) == 4
+    listed = fresh.result("v1", "coupons", "list", {"unfilter": 1}, session=session)
+    assert [(c["id"], c["state"], c["discount"]) for c in listed] == [
+        (ids[0], 0, "80"), (ids[1], 1, "500"), (ids[2], 0, "8.5"), (ids[3], 2, "300")]
+    assert [c["id"] for c in fresh.result("v1", "coupons", "list", {"unfilter": 0}, session=session)] == ids[0:3:2]
+
+
+@pytest.mark.parametrize("coupon,paid", [
+    ({"type": 1, "discount": "80"}, 24000),
+    ({"type": 0, "discount": "500", "state": 1}, None),   # used
+    ({"type": 1, "discount": "8.5"}, None),               # no whole number: never 100 % off
+    ({"type": 1, "discount": "100"}, None),
+    ({"type": 0, "discount": ""}, None),
+    ({"type": 0, "discount": "300", "expiresIn": -60}, None),
+], ids=["eighty percent", "used", "fraction", "hundred", "empty", "expired"])
+def test_order_with_a_coupon_of_any_state_and_text(fresh, coupon, paid):
+    session = _demo(fresh)
+    [coupon_id] = fresh.control("user_coupons", {"id": 10001, "coupons": [dict({"expiresIn": 3600}, **coupon)]})
+    status, answer = _create(fresh, session, 6, coupon_id)  # PRO 年付, 30000 cents
+    if paid is None:
+        assert (status, answer["error"]["code"]) == (404, -404)
+    else:
+        assert answer["result"]["amount"] == paid
