@@ -3,6 +3,7 @@
 #include "app/service_registry.h"
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
+#include "controllers/network_test_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/plans_controller.h"
 #include "controllers/website_navigator.h"
@@ -37,6 +38,12 @@ const QHash<QString, RouteDef> &routes()
                                         if (auto *plans = PlansController::create(r, level))
                                             r.put(plans, uid);
                                     }}},
+        // One test controller at a time; it leaves with the route, after a running test wound down.
+        {QStringLiteral("/network_test"), {QStringLiteral("NetworkTestPage"),
+                                           [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                               if (auto *test = NetworkTestController::create(r))
+                                                   r.put(test, uid);
+                                           }}},
         // The coupon choice of the purchase sheet below it, and the payment of a new order.
         {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
         {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},

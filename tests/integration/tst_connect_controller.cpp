@@ -12,6 +12,7 @@
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "controllers/connect_controller.h"
+#include "controllers/node_access.h"
 #include "dududur/http_client.h"
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
@@ -259,9 +260,9 @@ private slots:
         QTest::addColumn<QString>("action");
         const QString diagnose = NoticeMessenger::kDiagnoseLabel;
         QTest::newRow("acquire -403") << false << false << QJsonObject{{"method", "nodes.acquire"}, {"code", -403}}
-                                      << ConnectController::kForbiddenText << QString();
+                                      << NodeAccessRequest::kForbiddenText << QString();
         QTest::newRow("acquire -404") << false << false << QJsonObject{{"method", "nodes.acquire"}, {"code", -404}}
-                                      << ConnectController::kUnavailableText << QString();
+                                      << NodeAccessRequest::kUnavailableText << QString();
         QTest::newRow("acquire other error") << false << false
                                              << QJsonObject{{"method", "nodes.acquire"}, {"code", -500}}
                                              << Messenger::kServiceErrorText << QString();

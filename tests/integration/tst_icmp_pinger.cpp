@@ -108,7 +108,7 @@ private slots:
         for (int i = 0; i < 3; ++i) { // successive echoes are told apart by their sequence
             const std::optional<qint64> reply = awaitTask(pinger.echo(host));
             QVERIFY(reply);
-            QVERIFY2(*reply >= 0 && *reply < 1'000'000, qPrintable(QString::number(*reply)));
+            QVERIFY2(*reply >= 0 && *reply < 1000000, qPrintable(QString::number(*reply)));
         }
     }
 
@@ -157,7 +157,7 @@ private slots:
         LinuxIcmpPinger listening({Method::TcpConnect}, listener.serverPort());
         QCOMPARE(listening.method(), std::optional(Method::TcpConnect));
         const std::optional<qint64> reply = awaitTask(listening.echo(QStringLiteral("127.0.0.1")));
-        QVERIFY(reply && *reply >= 0 && *reply < 1'000'000);
+        QVERIFY(reply && *reply >= 0 && *reply < 1000000);
 
         LinuxIcmpPinger refused({Method::TcpConnect}, quint16(closedPort()));
         QElapsedTimer stopwatch;
