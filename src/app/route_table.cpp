@@ -5,6 +5,8 @@
 #include "controllers/connect_controller.h"
 #include "controllers/network_test_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/settings_controller.h"
+#include "controllers/socks_port_controller.h"
 #include "controllers/plans_controller.h"
 #include "controllers/website_navigator.h"
 
@@ -47,6 +49,14 @@ const QHash<QString, RouteDef> &routes()
         // The coupon choice of the purchase sheet below it, and the payment of a new order.
         {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
         {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        {QStringLiteral("/settings"), {QStringLiteral("SettingsPage"),
+                                       [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
+                                           r.ensure<SettingsController>([&r] { return SettingsController::create(r); });
+                                       }}},
+        {QStringLiteral("/settings/socks_port"),
+         {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              r.put(SocksPortController::create(r, uid), uid);
+          }}},
     };
     return table;
 }
