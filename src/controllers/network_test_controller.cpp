@@ -48,7 +48,7 @@ std::chrono::milliseconds left(const QDeadlineTimer &deadline)
 } // namespace
 
 NetworkTestController::NetworkTestController(Deps deps, QObject *parent)
-    : QObject(parent), m_deps(std::move(deps)), m_results(kSteps, notMeasured)
+    : QObject(parent), m_deps(std::move(deps)), m_results(kSteps, notMeasured), m_details(kSteps)
 {
     connect(&m_deps.nodes, &NodeService::currentChanged, this, [this] {
         emit nodeChanged();
@@ -179,6 +179,21 @@ void NetworkTestController::append(const QString &line)
     m_log += line;
 }
 
+void NetworkTestController::report(int slot, const QString &title, const QString &value)
+{
+    append(logLine(title, value));
+    m_details[slot] = value;
+    emit resultsChanged();
+}
+
+void NetworkTestController::setActiveStep(int step)
+{
+    if (step == m_activeStep)
+        return;
+    m_activeStep = step;
+    emit activeStepChanged();
+}
+
 void NetworkTestController::settle()
 {
     if (!busy())
@@ -257,39 +272,44 @@ QCoro::Task<void> NetworkTestController::run()
     m_cancelToken.reset();
     m_log.clear();
     m_results = QList<int>(kSteps, notMeasured);
+    m_details.fill(QString(), kSteps);
     emit resultsChanged();
     setState(running);
 
+    setActiveStep(0);
     auto pinging = icmpPing(m_targets.value(0));
     const Echoes domestic = co_await std::move(pinging);
-    append(echoLine(QStringLiteral("本地網路"), domestic));
+    report(0, QStringLiteral("本地網路"), echoValue(domestic));
     if (m_state == running)
         setResult(0, echoGrade(domestic, kFairEchoMs));
 
     if (!stopped()) {
+        setActiveStep(1);
         auto fetching = download(m_targets.value(1));
         const Download fetched = co_await std::move(fetching);
         if (m_state == running) {
             const double kbPerSecond = speed(fetched.bytes, fetched.elapsedMs);
-            append(speedLine(QStringLiteral("本地網速"), fetched.elapsedMs, kbPerSecond));
+            report(1, QStringLiteral("本地網速"), speedValue(fetched.elapsedMs, kbPerSecond));
             setResult(1, speedGrade(kbPerSecond, 100, 4000));
         }
     }
 
     if (!stopped()) {
+        setActiveStep(2);
         try {
             auto checking = nodeSteps();
             co_await std::move(checking);
         } catch (const std::exception &failure) {
             qCCritical(lcApp).noquote() << "network_test Connect error:" << failure.what();
             if (m_state == running) {
-                append(QStringLiteral("線路連線: 異常\n"));
+                report(2, QStringLiteral("線路連線"), QStringLiteral("異常"));
                 setResult(2, poor);
                 setState(failed);
             }
         }
     }
 
+    setActiveStep(-1);
     if (m_deps.vpn.state() != ProxyState::disconnected) {
         if (Proxy *mode = m_deps.vpn.httpProxy()) {
             auto stopping = mode->disconnect();
@@ -317,7 +337,7 @@ QCoro::Task<void> NetworkTestController::nodeSteps()
     if (stopped())
         co_return;
     if (uri.isEmpty()) {
-        append(QStringLiteral("線路連線: 失敗\n"));
+        report(2, QStringLiteral("線路連線"), QStringLiteral("失敗"));
         setResult(2, poor);
         setState(failed);
         co_return;
@@ -328,13 +348,15 @@ QCoro::Task<void> NetworkTestController::nodeSteps()
         setResult(2, good);
     } else if (!profile) {
         if (m_state == running) {
+            // As the log has always read: no line break after it.
             append(QStringLiteral("線路狀態: 解析錯誤"));
+            m_details[2] = QStringLiteral("解析錯誤");
             setResult(2, poor);
         }
     } else {
         auto pinging = icmpPing(profile->server());
         const Echoes node = co_await std::move(pinging);
-        append(echoLine(QStringLiteral("線路狀態"), node));
+        report(2, QStringLiteral("線路狀態"), echoValue(node));
         if (m_state == running)
             setResult(2, echoGrade(node, kFairEchoMs));
     }
@@ -372,28 +394,31 @@ QCoro::Task<void> NetworkTestController::nodeSteps()
         co_return;
     if (m_deps.vpn.state() != ProxyState::connected)
         throw std::runtime_error("connect timeout");
-    append(QStringLiteral("線路連線: 成功\n"));
+    report(2, QStringLiteral("線路連線"), QStringLiteral("成功"));
+    setActiveStep(3);
 
     if (!profile) {
         if (m_state == running) {
             append(QStringLiteral("國際網路: 解析錯誤"));
+            m_details[3] = QStringLiteral("解析錯誤");
             setResult(3, poor);
         }
     } else {
         auto echoing = nodeEcho(profile->server(), quint16(profile->port().toUInt()));
         const Echoes echoes = co_await std::move(echoing);
-        append(echoLine(QStringLiteral("國際網路"), echoes));
+        report(3, QStringLiteral("國際網路"), echoValue(echoes));
         if (m_state == running)
             setResult(3, echoGrade(echoes, kFairNodeEchoMs));
     }
 
     if (stopped())
         co_return;
+    setActiveStep(4);
     auto fetching = download(m_targets.value(2));
     const Download fetched = co_await std::move(fetching);
     if (m_state == running) {
         const double kbPerSecond = speed(fetched.bytes, fetched.elapsedMs);
-        append(speedLine(QStringLiteral("國際網速"), fetched.elapsedMs, kbPerSecond));
+        report(4, QStringLiteral("國際網速"), speedValue(fetched.elapsedMs, kbPerSecond));
         setResult(4, speedGrade(kbPerSecond, 50, 2000));
     }
 }

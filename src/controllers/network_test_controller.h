@@ -36,6 +36,8 @@ class NetworkTestController : public QObject, public Lifecycle
     Q_PROPERTY(int state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
     Q_PROPERTY(QList<int> results READ results NOTIFY resultsChanged)
+    Q_PROPERTY(QStringList details READ details NOTIFY resultsChanged)
+    Q_PROPERTY(int activeStep READ activeStep NOTIFY activeStepChanged)
     Q_PROPERTY(bool nodeChosen READ nodeChosen NOTIFY nodeChanged)
     Q_PROPERTY(QString nodeLine READ nodeLine NOTIFY nodeChanged)
     Q_PROPERTY(QString buttonLabel READ buttonLabel NOTIFY buttonChanged)
@@ -90,6 +92,10 @@ public:
     int state() const { return m_state; }
     QString statusText() const;
     const QList<int> &results() const { return m_results; }
+    // Per step, its measure as the log shows it ("35.00ms, 0.00%"), or the node's outcome.
+    const QStringList &details() const { return m_details; }
+    // The step being measured; -1 outside a run's steps.
+    int activeStep() const { return m_activeStep; }
     // A node is chosen (its id is 1 or more): only then can a test start.
     bool nodeChosen() const;
     // "當前線路：" and the node's name, marked " [高速]" for high-speed nodes.
@@ -117,6 +123,7 @@ public:
 signals:
     void stateChanged();
     void resultsChanged();
+    void activeStepChanged();
     void nodeChanged();
     void buttonChanged();
     // A run finished all its steps, its clean-up included.
@@ -134,6 +141,9 @@ private:
     void setState(int state);
     void setResult(int slot, int grade);
     void append(const QString &line);
+    // A step's log line, whose value the screen shows under the step.
+    void report(int slot, const QString &title, const QString &value);
+    void setActiveStep(int step);
     bool stopped() const { return m_state < 0; }
     bool busy() const { return m_starting || m_winding; }
     void settle();
@@ -151,6 +161,8 @@ private:
     Deps m_deps;
     int m_state = idle;
     QList<int> m_results;
+    QStringList m_details;
+    int m_activeStep = -1;
     QStringList m_targets;
     std::optional<QTemporaryDir> m_tempDir; // private to this user where the system directory is shared
     QString m_tempFilePath;

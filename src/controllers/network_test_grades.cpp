@@ -25,16 +25,21 @@ Grade speedGrade(double kbPerSecond, double poorBelow, double fairBelow)
     return kbPerSecond < fairBelow ? fair : good;
 }
 
-QString echoLine(const QString &title, const Echoes &echoes)
+QString echoValue(const Echoes &echoes)
 {
-    return title + QStringLiteral(": ") + QString::number(echoes.latency(), 'f', 2) + QStringLiteral("ms, ")
-           + QString::number(echoes.loss(), 'f', 2) + QStringLiteral("%\n");
+    return QString::number(echoes.latency(), 'f', 2) + QStringLiteral("ms, ") + QString::number(echoes.loss(), 'f', 2)
+           + u'%';
 }
 
-QString speedLine(const QString &title, qint64 elapsedMs, double kbPerSecond)
+QString speedValue(qint64 elapsedMs, double kbPerSecond)
 {
-    return title + QStringLiteral(": ") + QString::number(elapsedMs) + QStringLiteral("ms, ")
-           + QString::number(kbPerSecond, 'f', 2) + QStringLiteral("KB/s\n");
+    return QString::number(elapsedMs) + QStringLiteral("ms, ") + QString::number(kbPerSecond, 'f', 2)
+           + QStringLiteral("KB/s");
+}
+
+QString logLine(const QString &title, const QString &value)
+{
+    return title + QStringLiteral(": ") + value + u'\n';
 }
 
 } // namespace NetworkTestGrades

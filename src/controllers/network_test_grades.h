@@ -28,8 +28,9 @@ Grade echoGrade(const Echoes &echoes, double fairAboveMs);
 double speed(qint64 bytes, qint64 elapsedMs);
 Grade speedGrade(double kbPerSecond, double poorBelow, double fairBelow);
 
-// "本地網路: 35.00ms, 0.00%" and a line break.
-QString echoLine(const QString &title, const Echoes &echoes);
-// "本地網速: 1234ms, 3398.06KB/s" and a line break.
-QString speedLine(const QString &title, qint64 elapsedMs, double kbPerSecond);
+// What the log and the screen show of a measure: "35.00ms, 0.00%", "1234ms, 3398.06KB/s".
+QString echoValue(const Echoes &echoes);
+QString speedValue(qint64 elapsedMs, double kbPerSecond);
+// A line of the log: "本地網路: 35.00ms, 0.00%" and a line break.
+QString logLine(const QString &title, const QString &value);
 } // namespace NetworkTestGrades

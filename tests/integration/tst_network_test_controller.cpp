@@ -410,6 +410,12 @@ private slots:
         const QString text = test->logText();
         QCOMPARE(test->results(), expected);
         QCOMPARE(test->state(), state);
+        QCOMPARE(test->activeStep(), -1);
+        // Graded steps show their measure, the node its outcome.
+        for (int step = 0; step < NetworkTestController::kSteps; ++step)
+            QCOMPARE(test->details().at(step).isEmpty(), expected.at(step) == 0);
+        const QString outcome = state == 2 ? QStringLiteral("成功") : text.contains(QStringLiteral("失敗")) ? QStringLiteral("失敗") : QStringLiteral("異常");
+        QCOMPARE(test->details().at(2), outcome);
         QCOMPARE(m_states, (QList<int>{1, state}));
         for (const QString &line : lines)
             QVERIFY2(text.contains(line), qPrintable(text));
@@ -469,6 +475,8 @@ private slots:
         const QString dir = QFileInfo(test->tempFilePath()).path();
         QTRY_VERIFY_WITH_TIMEOUT(internationalDownloadStarted(test), 15000);
         QCOMPARE(m_vpn->state(), ProxyState::connected);
+        QCOMPARE(test->activeStep(), 4);
+        QCOMPARE(test->details().at(0), QStringLiteral("20.00ms, 0.00%"));
 
         QElapsedTimer stopwatch;
         stopwatch.start();

@@ -93,14 +93,13 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("echo") << echoLine(QStringLiteral("本地網路"), echoes(10, 35)) << "本地網路: 35.00ms, 0.00%\n";
-        QTest::newRow("echo, none answered")
-            << echoLine(QStringLiteral("線路狀態"), Echoes()) << "線路狀態: 1000.00ms, 100.00%\n";
-        QTest::newRow("echo, a third of a ms")
-            << echoLine(QStringLiteral("國際網路"), answers({1, 0, 0})) << "國際網路: 0.33ms, 70.00%\n";
-        QTest::newRow("speed") << speedLine(QStringLiteral("本地網速"), 1234, speed(4193200, 1234))
+        QTest::newRow("echo") << logLine(QStringLiteral("本地網路"), echoValue(echoes(10, 35)))
+                              << "本地網路: 35.00ms, 0.00%\n";
+        QTest::newRow("echo, none answered") << echoValue(Echoes()) << "1000.00ms, 100.00%";
+        QTest::newRow("echo, a third of a ms") << echoValue(answers({1, 0, 0})) << "0.33ms, 70.00%";
+        QTest::newRow("speed") << logLine(QStringLiteral("本地網速"), speedValue(1234, speed(4193200, 1234)))
                                << "本地網速: 1234ms, 3398.06KB/s\n";
-        QTest::newRow("speed, nothing") << speedLine(QStringLiteral("國際網速"), 0, 0.0) << "國際網速: 0ms, 0.00KB/s\n";
+        QTest::newRow("speed, nothing") << speedValue(0, 0.0) << "0ms, 0.00KB/s";
     }
     void logLines()
     {
