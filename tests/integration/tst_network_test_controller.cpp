@@ -190,6 +190,13 @@ class TestNetworkTestController : public QObject
 
     void control(const QString &name, const QJsonObject &body) { m_remote.backend->control(name, body); }
 
+    void signIn()
+    {
+        const SessionGrant grant =
+            awaitTask(UserProxy(*m_remote.rpc).login(QString::number(kDemoUser), QStringLiteral("kivo1234")));
+        m_remote.session->setToken(grant.token, grant.id);
+    }
+
     // The node's echo is graded and the back end has seen the second download.
     bool internationalDownloadStarted(const NetworkTestController *test)
     {
@@ -207,9 +214,7 @@ private slots:
                                                     return std::make_unique<LinuxSystemTools>(shell, folder);
                                                 });
         m_remote.appInfo->updateUdid(awaitTask(UserProxy(*m_remote.rpc).udid(m_remote.appInfo->fingerprint())));
-        const SessionGrant grant =
-            awaitTask(UserProxy(*m_remote.rpc).login(QString::number(kDemoUser), QStringLiteral("kivo1234")));
-        m_remote.session->setToken(grant.token, grant.id);
+        signIn();
         m_users.reset(UserService::init(*m_remote.settings, *m_remote.rpc));
         QVERIFY(awaitTask(m_users->updatePlans()));
         m_nodes.reset(NodeService::init(*m_remote.settings, *m_users, *m_remote.rpc));
@@ -594,28 +599,38 @@ private slots:
         QTRY_VERIFY(!alive);
     }
 
-    // An expired session during the international download (the home screen's plan refresh
-    // gets -401) replaces the stack with /welcome: the controller is removed mid-run, cancels,
-    // finishes its clean-up and only then goes. Last: the session stays expired.
+    // An expired session during a download (the home screen's plan refresh gets -401) replaces
+    // the stack with /welcome. During the domestic download the controller is removed mid-run:
+    // it cancels, finishes its clean-up and only then goes. During the international one the
+    // logout takes the test's connection down first. Either way nothing is left behind.
+    void expiredSessionDuringRun_data()
+    {
+        QTest::addColumn<int>("download");
+        QTest::newRow("domestic download") << 1;
+        QTest::newRow("international download") << 2;
+    }
     void expiredSessionDuringRun()
     {
-        m_targets[2] = down(port(), 10000000, 20000);
+        QFETCH(int, download);
+        m_targets[download] = down(port(), 10000000, 20000);
         NetworkTestController *test = openScreen();
         QPointer<NetworkTestController> alive(test);
         const QString dir = QFileInfo(test->tempFilePath()).path();
         auto running = [&]() -> QCoro::Task<void> { co_await test->startTest(); };
         running();
-        QTRY_VERIFY_WITH_TIMEOUT(internationalDownloadStarted(test), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_remote.backend->requestCount(QStringLiteral("/__down")) == download, 15000);
+        QCOMPARE(test->activeStep(), download == 1 ? 1 : 4);
 
         control(QStringLiteral("expire_session"), {{"id", kDemoUser}});
         QVERIFY(!awaitTask(m_api->sessionGuard([this] { return m_users->updatePlans(); })));
         QTRY_COMPARE(m_router->currentRoute(), QStringLiteral("/welcome"));
         QTRY_VERIFY_WITH_TIMEOUT(!alive, 10000);
         QCOMPARE(m_registry.find<NetworkTestController>(), nullptr);
-        QCOMPARE(m_vpn->state(), ProxyState::disconnected);
+        QTRY_COMPARE(m_vpn->state(), ProxyState::disconnected);
         QVERIFY(clientHelpers().isEmpty());
         QVERIFY(!QFileInfo::exists(dir));
         QCOMPARE(systemProxyFlag(), std::optional(1));
+        signIn(); // for the next row
     }
 };
 
