@@ -210,6 +210,11 @@ QCoro::QmlTask NetworkTestController::prepareToLeave()
     return cancelTest();
 }
 
+void NetworkTestController::openHelp()
+{
+    m_deps.router.pushDialog(kHelpTitle, kHelpSource, {});
+}
+
 QCoro::Task<void> NetworkTestController::press()
 {
     if (!nodeChosen())

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -52,6 +53,8 @@ public:
     static inline const QString kDisconnectText = QStringLiteral("網路檢測需要斷開已連線的線路");
     static inline const QString kDisconnectLabel = QStringLiteral("斷開");
     static inline const QString kKeepLabel = QStringLiteral("取消");
+    static inline const QString kHelpTitle = QStringLiteral("網路檢測說明");
+    static inline const QUrl kHelpSource{QStringLiteral("qrc:/qml/pages/widget/NetworkTestHelp.qml")};
 
     struct Timing
     {
@@ -119,6 +122,8 @@ public:
     // which waits for a running test's cancellation first.
     Q_INVOKABLE QCoro::QmlTask pressButton();
     Q_INVOKABLE QCoro::QmlTask prepareToLeave();
+    // The explanation over the whole window, as a dialog route (back and Escape close it).
+    Q_INVOKABLE void openHelp();
 
 signals:
     void stateChanged();
