@@ -25,6 +25,7 @@
 #include "services/setting_service.h"
 #include "util/app_info.h"
 #include "util/currency.h"
+#include "util/text_limit.h"
 #include "app/url_opener.h"
 
 #include <QFontDatabase>
@@ -50,7 +51,7 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     m_router = new Router(registry, {}, this);
     m_clipboard = new Clipboard(this);
     m_messenger = registry.put(new NoticeMessenger(*m_router));
-    m_links = new UrlOpener(*m_router, *m_launcher, *m_clipboard, *m_messenger, this);
+    m_links = registry.put(new UrlOpener(*m_router, *m_launcher, *m_clipboard, *m_messenger));
     m_alerts = registry.put(new AppAlertDialog(*m_router));
     registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
@@ -136,4 +137,6 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterSingletonType<TimeTexts>("Kivo", 1, 0, "TimeTexts", [](QQmlEngine *, QJSEngine *) -> QObject * {
         return new TimeTexts;
     });
+    qmlRegisterSingletonType<TextLimit>("Kivo", 1, 0, "TextLimit",
+                                        [](QQmlEngine *, QJSEngine *) -> QObject * { return new TextLimit; });
 }

@@ -3,14 +3,26 @@
 #include "app/service_registry.h"
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
+#include "controllers/inviter_code_controller.h"
 #include "controllers/network_test_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/socks_port_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/redeem_controller.h"
+#include "controllers/share_controller.h"
+#include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
 namespace {
+// One screen serves both routes; which one it is tells whether it came from the welcome flow.
+RouteDef::Bind bindInviterCode(QStringView route)
+{
+    return [route = route.toString()](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+        r.put(InviterCodeController::create(r, route), uid);
+    };
+}
+
 const QHash<QString, RouteDef> &routes()
 {
     static const QHash<QString, RouteDef> table{
@@ -40,6 +52,16 @@ const QHash<QString, RouteDef> &routes()
                                         if (auto *plans = PlansController::create(r, level))
                                             r.put(plans, uid);
                                     }}},
+        {QStringLiteral("/personal/redeem"), {QStringLiteral("RedeemPage"),
+                                              [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                                  r.put(RedeemController::create(r), uid);
+                                              }}},
+        {QStringLiteral("/welcome/inviter_code"), {QStringLiteral("InviterCodePage"), bindInviterCode(u"/welcome/inviter_code")}},
+        {QStringLiteral("/personal/inviter_code"), {QStringLiteral("InviterCodePage"), bindInviterCode(u"/personal/inviter_code")}},
+        {QStringLiteral("/share"), {QStringLiteral("SharePage"),
+                                    [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                        r.put(ShareController::create(r), uid);
+                                    }}},
         // One test controller at a time; it leaves with the route, after a running test wound down.
         {QStringLiteral("/network_test"), {QStringLiteral("NetworkTestPage"),
                                            [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
@@ -57,6 +79,10 @@ const QHash<QString, RouteDef> &routes()
          {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
               r.put(SocksPortController::create(r, uid), uid);
           }}},
+        {QStringLiteral("/support/tickets"), TicketRoutes::list()},
+        {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
+        {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},
+        {QStringLiteral("/support/tickets/detail/response"), TicketRoutes::response()},
     };
     return table;
 }

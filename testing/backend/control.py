@@ -201,6 +201,43 @@ def ticket_reply(app, request, body):
     app.store.add_reply(ticket, 1, _field(body, "content", str))
 
 
+def redeem(app, request, body):
+    """Adds a redeem code whose answer is given as it is (any shape), or that always fails."""
+    code = _field(body, "code", str).strip().upper()
+    if "error" in body:
+        error = _field(body, "error", dict)
+        app.store.redeem_answers[code] = {"error": {"code": _field(error, "code", int),
+                                                    "message": _field(error, "message", str, "", False)}}
+    else:
+        app.store.redeem_answers[code] = {"answer": _field(body, "answer", object, None, False)}
+
+
+def share(app, request, body):
+    """Replaces ("set") or leaves out ("omit") keys of the share.info answer."""
+    values = _field(body, "set", dict, {}, False)
+    omit = _field(body, "omit", list, [], False)
+    if not all(isinstance(key, str) for key in omit):
+        raise ApiError(-400, "omit must list key names", 400)
+    app.store.share_overrides = {"set": values, "omit": omit}
+
+
+def tickets(app, request, body):
+    user = _user(app, body)
+    specs = []
+    for item in _field(body, "tickets", list):
+        if not isinstance(item, dict):
+            raise ApiError(-400, "tickets must be objects", 400)
+        replies = []
+        for reply in _field(item, "replies", list, [], False):
+            if not isinstance(reply, dict):
+                raise ApiError(-400, "replies must be objects", 400)
+            replies.append((_field(reply, "type", int, 1, False), _field(reply, "content", str)))
+        specs.append({"title": _field(item, "title", str), "content": _field(item, "content", str),
+                      "state": _field(item, "state", int, 0, False), "type": _field(item, "type", int, 1, False),
+                      "replies": replies})
+    return app.store.replace_tickets(user, specs)
+
+
 def user(app, request, body):
     found = app.store.users.get(int(request.query["id"])) if request.query.get("id", "").isdigit() else None
     if found is None:
@@ -228,6 +265,9 @@ ENDPOINTS = {
     "catalogue": (("POST",), catalogue),
     "user_coupons": (("POST",), user_coupons),
     "ticket_reply": (("POST",), ticket_reply),
+    "redeem": (("POST",), redeem),
+    "share": (("POST",), share),
+    "tickets": (("POST",), tickets),
     "user": (("GET",), user),
 }
 

@@ -128,6 +128,10 @@ class Store:
         self.next_ticket_id = 1
         self.next_resp_id = 1
         self.redeemed = set()
+        # Redeem codes added by the control endpoint: code -> {"answer": ..} or {"error": {"code", "message"}}.
+        self.redeem_answers = {}
+        # Keys of share.info replaced ("set") or left out ("omit") by the control endpoint.
+        self.share_overrides = {"set": {}, "omit": []}
         # What is on sale and the comparison rows; the control endpoint may replace either.
         plan_keys = ("id", "type", "name", "dataQuota", "maxDevices", "validity", "price",
                      "listPrice", "label", "recommended")
@@ -393,6 +397,16 @@ class Store:
         self.next_ticket_id += 1
         self.tickets[user.id].insert(0, ticket)
         return ticket
+
+    def replace_tickets(self, user, specs):
+        """The user's tickets become these, listed in the given order; their ids, in that order."""
+        self.tickets[user.id] = []
+        for spec in reversed(specs):
+            ticket = self.add_ticket(user, spec["type"], spec["title"], spec["content"])
+            for type_, content in spec["replies"]:
+                self.add_reply(ticket, type_, content)
+            ticket["state"] = spec["state"]
+        return [t["ticketId"] for t in self.tickets[user.id]]
 
     def add_reply(self, ticket, type_, content):
         now = self.now()

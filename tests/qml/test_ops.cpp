@@ -6,6 +6,8 @@
 #include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QQmlEngine>
 #include <stdexcept>
 
@@ -55,6 +57,14 @@ BannerFeed *TestOps::bannerFeed(QObject *owner, int intervalMs)
     return feed;
 }
 
+void TestOps::compose(QObject *input, const QString &preedit, const QString &commit)
+{
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isEmpty())
+        event.setCommitString(commit);
+    QCoreApplication::sendEvent(input, &event);
+}
+
 QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
 {
     if (!m_ui)
@@ -62,4 +72,13 @@ QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
     auto *stage = new PlansStage(*m_ui, fixture, owner);
     QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
     return stage->controller();
+}
+
+QObject *TestOps::rewardsStage(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the reward controllers' dialogs in");
+    auto *stage = new RewardsStage({m_ui->router, m_ui->alerts, m_ui->messenger}, fixture, owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
 }
