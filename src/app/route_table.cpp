@@ -5,6 +5,7 @@
 #include "controllers/connect_controller.h"
 #include "controllers/coupons_controller.h"
 #include "controllers/inviter_code_controller.h"
+#include "controllers/network_test_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/socks_port_controller.h"
@@ -64,6 +65,12 @@ const QHash<QString, RouteDef> &routes()
                                     [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
                                         r.put(ShareController::create(r), uid);
                                     }}},
+        // One test controller at a time; it leaves with the route, after a running test wound down.
+        {QStringLiteral("/network_test"), {QStringLiteral("NetworkTestPage"),
+                                           [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                               if (auto *test = NetworkTestController::create(r))
+                                                   r.put(test, uid);
+                                           }}},
         // The coupon choice of the purchase sheet below it, and the payment of a new order.
         {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
         {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},

@@ -7,6 +7,7 @@
 #include "app/service_registry.h"
 #include "controllers/banner_feed.h"
 #include "controllers/controller_rpc.h"
+#include "controllers/node_access.h"
 #include "controllers/plan_summary.h"
 #include "rpc/node_proxy.h"
 #include "rpc/system_proxy.h"
@@ -332,28 +333,11 @@ QCoro::Task<bool> ConnectController::runConnect()
 // The node's link: empty when the answer has none, none after a failure that was announced.
 QCoro::Task<std::optional<QString>> ConnectController::acquireLink(Node node)
 {
-    QPointer<ConnectController> self(this);
-    const KivoRpcContext &rpc = m_deps.rpc;
-    try {
-        auto acquiring = m_deps.api.sessionGuard([&rpc, node] { return NodeProxy(rpc).acquire(node); });
-        const std::optional<NodeAccess> access = co_await std::move(acquiring);
-        if (!access)
-            co_return std::nullopt;
-        co_return access->uri;
-    } catch (const JrpcError &e) {
-        if (self) {
-            if (e.code() == -403)
-                m_deps.messenger.show(kForbiddenText);
-            else if (e.code() == -404)
-                m_deps.messenger.show(kUnavailableText);
-            else
-                m_deps.messenger.showServiceError();
-        }
-    } catch (const NetworkError &) {
-        if (self)
-            m_deps.messenger.showWithUrl();
-    }
-    co_return std::nullopt;
+    auto acquiring = NodeAccessRequest::acquire(m_deps.api, m_deps.rpc, m_deps.messenger, node, this);
+    const std::optional<NodeAccess> access = co_await std::move(acquiring);
+    if (!access)
+        co_return std::nullopt;
+    co_return QString(access->uri);
 }
 
 bool ConnectController::syncNotificationPermission(bool enabled)

@@ -107,7 +107,16 @@ def requests(app, request, body):
 
 
 def echo_delay(app, request, body):
-    app.echo_delays.set(_field(body, "ms", int), _field(body, "node_id", int, None, False))
+    app.echo_delays.set(_field(body, "ms", int), _field(body, "node_id", int, None, False),
+                        _field(body, "drop_every", int, 0, False))
+
+
+def allow_ping(app, request, body):
+    node_id = _field(body, "node_id", int)
+    if _field(body, "allow", bool):
+        app.fleet.no_ping.discard(node_id)
+    else:
+        app.fleet.no_ping.add(node_id)
 
 
 def link_duration(app, request, body):
@@ -247,6 +256,7 @@ ENDPOINTS = {
     "email_code": (("GET",), email_code),
     "requests": (("GET", "DELETE"), requests),
     "echo_delay": (("POST",), echo_delay),
+    "allow_ping": (("POST",), allow_ping),
     "link_duration": (("POST",), link_duration),
     "dns": (("POST",), dns),
     "config": (("POST",), config),
