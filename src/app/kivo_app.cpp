@@ -45,7 +45,7 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     m_router = new Router(registry, {}, this);
     m_clipboard = new Clipboard(this);
     m_messenger = registry.put(new NoticeMessenger(*m_router));
-    m_links = new UrlOpener(*m_router, *m_launcher, *m_clipboard, *m_messenger, this);
+    m_links = registry.put(new UrlOpener(*m_router, *m_launcher, *m_clipboard, *m_messenger));
     m_alerts = registry.put(new AppAlertDialog(*m_router));
     registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);

@@ -41,8 +41,8 @@ private:
     Router *m_router;
     Theme *m_theme;
     Clipboard *m_clipboard;
-    UrlOpener *m_links;
     // Kept in the registry too, so that controllers find them by type.
+    UrlOpener *m_links;
     NoticeMessenger *m_messenger;
     AppAlertDialog *m_alerts;
     StartupController *m_startup;

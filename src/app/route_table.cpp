@@ -4,6 +4,8 @@
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/orders_controller.h"
+#include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
 #include "controllers/website_navigator.h"
 
@@ -37,9 +39,20 @@ const QHash<QString, RouteDef> &routes()
                                         if (auto *plans = PlansController::create(r, level))
                                             r.put(plans, uid);
                                     }}},
-        // The coupon choice of the purchase sheet below it, and the payment of a new order.
+        // The coupon choice of the purchase sheet below it.
         {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
-        {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        // The payment of an order just made or reopened: its payment map is the arguments.
+        {QStringLiteral("/pay"), {QStringLiteral("PayPage"),
+                                  [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &args) {
+                                      if (auto *pay = PayController::create(r, args, uid))
+                                          r.put(pay, uid);
+                                  },
+                                  true}},
+        {QStringLiteral("/personal/orders"), {QStringLiteral("OrdersPage"),
+                                              [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                                  if (auto *orders = OrdersController::create(r))
+                                                      r.put(orders, uid);
+                                              }}},
     };
     return table;
 }
