@@ -1,6 +1,6 @@
 // Kivo smart-mode proxy auto-configuration.
-// Filled in when served: the local SOCKS5 port and the user's direct and proxy rules.
-var proxy = "SOCKS5 127.0.0.1:${PORT}; SOCKS 127.0.0.1:${PORT}";
+// Filled in when served: the local SOCKS5 address and port and the user's direct and proxy rules.
+var proxy = "SOCKS5 ${HOST}:${PORT}; SOCKS ${HOST}:${PORT}";
 var direct = "DIRECT";
 
 var userDirect = ["ddddd"];

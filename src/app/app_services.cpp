@@ -90,6 +90,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .renewLink = [&service] { service.reconnect(true); },
                 .rulesDirectory = settingsDir,
                 .userProxyStore = userProxyStore,
+                .shareWithLan = [settings] { return settings->getInt(SettingKeys::allowLan).value_or(0) == 1; },
             });
     };
     registry.put(new VpnService(*settings, modes, nodes));

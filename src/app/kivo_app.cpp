@@ -42,6 +42,11 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     const auto *settings = registry.find<SettingService>();
     const bool dark = settings && settings->getBool(SettingKeys::darkTheme).value_or(false);
     m_theme = new Theme(dark, this);
+    // The settings screen switches the theme; the next start begins with the same one.
+    connect(m_theme, &Theme::changed, this, [this] {
+        if (auto *store = m_registry.find<SettingService>())
+            store->setBool(SettingKeys::darkTheme, m_theme->dark());
+    });
     m_router = new Router(registry, {}, this);
     m_clipboard = new Clipboard(this);
     m_messenger = registry.put(new NoticeMessenger(*m_router));

@@ -7,6 +7,8 @@
 #include "controllers/orders_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/settings_controller.h"
+#include "controllers/socks_port_controller.h"
 #include "controllers/website_navigator.h"
 
 namespace {
@@ -53,6 +55,14 @@ const QHash<QString, RouteDef> &routes()
                                                   if (auto *orders = OrdersController::create(r))
                                                       r.put(orders, uid);
                                               }}},
+        {QStringLiteral("/settings"), {QStringLiteral("SettingsPage"),
+                                       [](ServiceRegistry &r, int, const QVariantMap &, const QVariantMap &) {
+                                           r.ensure<SettingsController>([&r] { return SettingsController::create(r); });
+                                       }}},
+        {QStringLiteral("/settings/socks_port"),
+         {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              r.put(SocksPortController::create(r, uid), uid);
+          }}},
     };
     return table;
 }

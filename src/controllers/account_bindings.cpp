@@ -8,6 +8,7 @@
 #include "controllers/home_controller.h"
 #include "controllers/login_controller.h"
 #include "controllers/main_controller.h"
+#include "controllers/settings_controller.h"
 #include "controllers/welcome_controller.h"
 #include "rpc/kivo_dio.h"
 #include "services/node_service.h"
@@ -54,4 +55,5 @@ void bindHomeControllers(ServiceRegistry &registry)
         return new HomeController({controllerRpc(appInfo, session), settings, users, nodes, vpn, api, alerts,
                                    api.router(), KivoDio::instance(), VersionCheck::make()});
     });
+    registry.ensure<SettingsController>([&registry] { return SettingsController::create(registry); });
 }

@@ -115,7 +115,7 @@ QVariantList ConnectController::websitesList() const
 
 QString ConnectController::modeLabel() const
 {
-    if (m_deps.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1)
+    if (m_deps.vpn.hasWintunMode() && m_deps.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1)
         return QStringLiteral("透明代理");
     return m_deps.settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? QStringLiteral("智能代理")
                                                                             : QStringLiteral("全局代理");

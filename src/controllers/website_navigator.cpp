@@ -83,7 +83,8 @@ void WebsiteNavigator::sheetOpened()
 QCoro::Task<bool> WebsiteNavigator::_jumpDelay(bool connected)
 {
     if (connected) {
-        const bool wintun = m_deps.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
+        const bool wintun =
+            m_deps.vpn.hasWintunMode() && m_deps.settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
         auto waiting = m_deps.sleep(wintun ? kWintunDelay : kProxyDelay);
         co_await std::move(waiting);
     }

@@ -2,13 +2,14 @@
 
 #include "models/profile.h"
 
-Command HelperCommands::ssLocal(const Profile &profile, int socksPort) const
+Command HelperCommands::ssLocal(const Profile &profile, int socksPort, bool allInterfaces) const
 {
     return {m_folder.helper(QStringLiteral("kv-ss-local")),
             {QStringLiteral("-s"), profile.server(), QStringLiteral("-p"), profile.port(), QStringLiteral("-k"),
              profile.password(), QStringLiteral("-m"), profile.method(), QStringLiteral("-O"), profile.protocol(),
              QStringLiteral("-G"), profile.protoparam(), QStringLiteral("-o"), profile.obfs(), QStringLiteral("-g"),
-             profile.obfsparam(), QStringLiteral("-b"), QStringLiteral("127.0.0.1"), QStringLiteral("-l"),
+             profile.obfsparam(), QStringLiteral("-b"),
+             allInterfaces ? QStringLiteral("0.0.0.0") : QStringLiteral("127.0.0.1"), QStringLiteral("-l"),
              QString::number(socksPort)}};
 }
 

@@ -17,9 +17,10 @@ public:
 
     const ProxyFolder &folder() const { return m_folder; }
 
-    // kv-ss-local: the ShadowsocksR client serving SOCKS5 on 127.0.0.1:socksPort. Every value of
-    // the link is one argument; the two plug-in parameters are passed even when empty.
-    Command ssLocal(const Profile &profile, int socksPort) const;
+    // kv-ss-local: the ShadowsocksR client serving SOCKS5 on 127.0.0.1:socksPort, or on every
+    // interface when allInterfaces is set. Every value of the link is one argument; the two
+    // plug-in parameters are passed even when empty.
+    Command ssLocal(const Profile &profile, int socksPort, bool allInterfaces = false) const;
     // kv-tun2socks: the adapter "kivotun" fed into the SOCKS5 server at 127.0.0.1:socksPort.
     Command tun2socks(int socksPort) const;
     // kv-dns4warder with its configuration file from the proxy folder.

@@ -31,6 +31,11 @@ HttpProxy::HttpProxy(StateCallback onState, Messenger &messenger, Environment en
 
 HttpProxy::~HttpProxy() = default;
 
+QHostAddress HttpProxy::listenAddress() const
+{
+    return QHostAddress(m_shared ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost);
+}
+
 QString HttpProxy::profileUri() const
 {
     return m_profile ? m_profile->uri() : QString();
@@ -91,8 +96,9 @@ QCoro::Task<QString> HttpProxy::_bringUp(QString link, ProxyMode mode)
     // A restart that completes after this run was stopped must not take a later run's place.
     const QPointer<QObject> alive(&m_lifetime);
     const int run = ++m_clientRun;
+    m_shared = m_env.shareWithLan && m_env.shareWithLan();
     // Named, not temporaries of the co_await: g++ 12 destroys those twice.
-    const Command client = m_env.platform.helpers().ssLocal(*m_profile, m_socksPort);
+    const Command client = m_env.platform.helpers().ssLocal(*m_profile, m_socksPort, m_shared);
     const Shell::RestartCallback onRestart = [this, alive, run](ProcessHandle next) {
         if (alive && run == m_clientRun)
             _onClientRestarted(std::move(next));
@@ -103,6 +109,7 @@ QCoro::Task<QString> HttpProxy::_bringUp(QString link, ProxyMode mode)
 
     m_proxyServer = std::make_unique<ProxyServer>(quint16(m_httpPort), QHostAddress(QHostAddress::LocalHost),
                                                   quint16(m_socksPort));
+    m_proxyServer->setAddress(listenAddress());
     QObject::connect(&m_proxyServer->health(), &UpstreamHealth::silent, &m_proxyServer->health(),
                      [this] { _reportNodeUnresponsive(); });
     try {
@@ -170,6 +177,7 @@ QCoro::Task<int> HttpProxy::_setProxyMode(ProxyMode mode)
         _stopPacServer();
     } else if (!m_pacServer) {
         auto server = std::make_unique<PacServer>(quint16(m_pacPort), quint16(m_socksPort), m_env.rulesDirectory);
+        server->setAddress(listenAddress());
         try {
             server->start();
         } catch (const ServerStartError &) {

@@ -6,6 +6,7 @@
 #include "util/counter.h"
 #include "util/monotonic_clock.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -42,6 +43,8 @@ public:
         MonotonicClock clock = steadyClock();
         // Where the user's own system proxy is remembered while ours is in place; unset = nowhere.
         UserSystemProxyStore userProxyStore;
+        // Whether the local proxies serve the local network too (read at each connect); unset = no.
+        std::function<bool()> shareWithLan;
     };
 
     HttpProxy(StateCallback onState, Messenger &messenger, Environment environment);
@@ -53,9 +56,9 @@ public:
     QCoro::Task<bool> setMode(ProxyMode mode) override;
     QString profileUri() const override;
 
-    int httpPort() const { return m_httpPort; }
+    int httpPort() const override { return m_httpPort; }
     int pacPort() const { return m_pacPort; }
-    int socksPort() const { return m_socksPort; }
+    int socksPort() const override { return m_socksPort; }
     const Profile *profile() const { return m_profile ? &*m_profile : nullptr; }
 
 private:
@@ -78,12 +81,14 @@ private:
     void _stopProxyServer();
     void _stopPacServer();
     void _onClientRestarted(ProcessHandle next);
+    QHostAddress listenAddress() const;
     void _checkStatus();
 
     Environment m_env;
     int m_httpPort = kFirstPort;
     int m_pacPort = kFirstPort + 1;
     int m_socksPort = kFirstPort + 2;
+    bool m_shared = false; // this connection's proxies listen on every interface
     Counter m_ssLocalBudget{10};
     ProcessHandle m_ssLocal;
     int m_clientRun = 0; // counts the client's starts by connect

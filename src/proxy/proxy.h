@@ -35,6 +35,10 @@ public:
     virtual QCoro::Task<bool> setMode(ProxyMode mode) = 0;
     // The link of the current profile; empty when there is none.
     virtual QString profileUri() const = 0;
+    // The local SOCKS5 port of the connection: the one in use while connected, else the last chosen.
+    virtual int socksPort() const = 0;
+    // The local HTTP proxy's port, for a mode that runs one; else 0.
+    virtual int httpPort() const { return 0; }
 
     // Called when, while connected, several requests in a row got no answer through the node.
     void setNodeUnresponsiveCallback(std::function<void()> callback) { m_onNodeUnresponsive = std::move(callback); }

@@ -6,6 +6,7 @@
 
 #include <QJsonValue>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <exception>
 #include <utility>
 
@@ -25,7 +26,7 @@ VpnService::VpnService(SettingService &settings, const Modes &modes, NodeLinkSou
     }
     if (m_httpProxy)
         QCoro::connect(m_httpProxy->getState(), this, [this](ProxyState state) { _onStateChanged(state); });
-    m_wintunActive = settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
+    m_wintunActive = hasWintunMode() && settings.getInt(SettingKeys::wintunMode).value_or(0) == 1;
     m_activeProxyMode = settings.getInt(SettingKeys::proxyMode).value_or(0) == 1 ? ProxyMode::smart : ProxyMode::all;
 }
 
@@ -112,11 +113,35 @@ QCoro::Task<bool> VpnService::reconnect(bool acquireNew)
     co_return co_await connect(link, m_activeProxyMode);
 }
 
+int VpnService::socksPort() const
+{
+    const Proxy *mode = active();
+    return isConnected() && mode ? mode->socksPort() : 0;
+}
+
+int VpnService::httpPort() const
+{
+    const Proxy *mode = active();
+    return isConnected() && mode ? mode->httpPort() : 0;
+}
+
 QCoro::Task<> VpnService::proxyMode(ProxyMode mode)
 {
     m_activeProxyMode = mode;
-    if (m_state != ProxyState::disconnected && !m_wintunActive && m_httpProxy)
-        co_await m_httpProxy->setMode(mode);
+    // Two overlapping changes could leave the system proxy on a PAC server the other one stopped:
+    // the change under way applies the latest request after its own.
+    if (m_applyingMode)
+        co_return;
+    const QPointer<VpnService> self(this);
+    m_applyingMode = true;
+    std::optional<ProxyMode> applied;
+    while (applied != m_activeProxyMode && m_state != ProxyState::disconnected && !m_wintunActive && m_httpProxy) {
+        applied = m_activeProxyMode;
+        co_await m_httpProxy->setMode(*applied);
+        if (!self)
+            co_return;
+    }
+    m_applyingMode = false;
 }
 
 QCoro::Task<bool> VpnService::resetSmartMode()
@@ -130,6 +155,8 @@ QCoro::Task<bool> VpnService::resetSmartMode()
 
 QCoro::Task<> VpnService::wintunMode(bool enabled)
 {
+    if (enabled && !hasWintunMode())
+        co_return;
     if (m_switching) {
         m_pendingSwitch = enabled;
         co_return;
@@ -143,6 +170,8 @@ QCoro::Task<> VpnService::wintunMode(bool enabled)
 
 QCoro::Task<> VpnService::_switchTo(bool enabled)
 {
+    if (enabled == m_wintunActive)
+        co_return;
     QString link;
     if (Proxy *from = active(); from && co_await from->getState() == ProxyState::connected) {
         m_switching = true;

@@ -29,10 +29,14 @@ public:
     };
 
     // Reads wintun_mode and proxy_mode. A missing factory leaves that mode absent, which
-    // refuses every operation. links may be null: renewing a link then fails.
+    // refuses every operation; a stored transparent mode that is absent leaves the system-proxy
+    // mode active (the stored value stays for a build that has it). links may be null:
+    // renewing a link then fails.
     VpnService(SettingService &settings, const Modes &modes, NodeLinkSource *links, QObject *parent = nullptr);
     ~VpnService() override;
 
+    // Whether the transparent mode can run here; without it, turning it on is refused.
+    bool hasWintunMode() const { return m_wintunProxy != nullptr; }
 
     ProxyState state() const { return m_state; }
     int stateIndex() const { return int(m_state); }
@@ -44,6 +48,9 @@ public:
     bool wintunActive() const { return m_wintunActive; }
     ProxyMode activeProxyMode() const { return m_activeProxyMode; }
     bool switching() const { return m_switching; }
+    // The local ports of the live connection; 0 while not connected.
+    int socksPort() const;
+    int httpPort() const;
 
     QCoro::Task<bool> prepare();
     QCoro::Task<bool> connect(QString link, ProxyMode mode);
@@ -51,10 +58,13 @@ public:
     // Tears the live connection down and brings it up again, with a freshly acquired link
     // when acquireNew is set, else with the current one.
     QCoro::Task<bool> reconnect(bool acquireNew = false);
+    // Records the mode and switches a live system-proxy connection to it. Changes are applied
+    // one at a time; requests made meanwhile are applied after it, the latest only.
     QCoro::Task<> proxyMode(ProxyMode mode);
     // Restarts smart mode on a live connection so that edited rules are read again.
     QCoro::Task<bool> resetSmartMode();
     // Switches the active mode, carrying a live connection across; the latest request wins.
+    // Turning on an absent transparent mode is refused.
     QCoro::Task<> wintunMode(bool enabled);
 
     void onClose() override;
@@ -79,4 +89,5 @@ private:
     ProxyMode m_activeProxyMode = ProxyMode::all;
     bool m_switching = false;
     std::optional<bool> m_pendingSwitch; // the latest request made during a switch
+    bool m_applyingMode = false;         // a live proxy-mode change is under way
 };

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace Net {
@@ -55,6 +56,12 @@ QCoro::Task<int> ping(QString host, quint16 port, std::chrono::milliseconds time
     if (socket.bytesAvailable() > 0)
         takeChunk();
     co_return result;
+}
+
+bool canListen(const QHostAddress &address, quint16 port)
+{
+    QTcpServer probe;
+    return probe.listen(address, port);
 }
 
 } // namespace Net

@@ -1,5 +1,6 @@
 #pragma once
 #include <QCoroTask>
+#include <QHostAddress>
 #include <QString>
 #include <chrono>
 
@@ -20,4 +21,7 @@ QCoro::Task<int> ping(QString host, quint16 port, std::chrono::milliseconds time
 // The reported latency for a measured round trip: half of it, lowered by 10 + jitter (jitter
 // 0 to 9) above 40 ms.
 int reportedLatency(qint64 roundTripMs, int jitter);
+
+// Whether a listening socket of this process could take the port on address right now.
+bool canListen(const QHostAddress &address, quint16 port);
 } // namespace Net

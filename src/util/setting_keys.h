@@ -31,6 +31,7 @@ inline constexpr Key proxyMode{u"proxy_mode"};
 inline constexpr Key wintunMode{u"wintun_mode"};
 inline constexpr Key socksPort{u"socks_port"};
 inline constexpr Key websiteNav{u"website_nav"};
+inline constexpr Key allowLan{u"allow_lan"}; // the local proxy served to the local network too
 inline constexpr Key darkTheme{u"dark_theme"};
 inline constexpr Key hideApp{u"hide_app"};
 inline constexpr Key connNotification{u"conn_notification"};

@@ -250,6 +250,20 @@ private slots:
         QCOMPARE(noticeTexts(), QStringList{});
     }
 
+    // A transparent mode stored by a build that had one, in a build without it: the connect
+    // screen does not claim it, and the tap connects through the system proxy.
+    void storedTransparentModeWithoutOne()
+    {
+        m_remote.settings->setInt(SettingKeys::wintunMode, 1);
+        cleanup(); // the service reads the mode when it is made
+        init();
+        QCOMPARE(m_controller->modeLabel(), QStringLiteral("全局代理"));
+        tapConnected();
+        QVERIFY(fetchThroughProxy().contains("Kivo test page"));
+        QCOMPARE(m_remote.settings->getInt(SettingKeys::wintunMode), std::optional<qint64>(1));
+        m_remote.settings->remove(SettingKeys::wintunMode);
+    }
+
     // Each failure ends with its notice, the VPN down, pending cleared and no helper left.
     void failedConnect_data()
     {

@@ -2,6 +2,7 @@
 #include "app/kivo_app.h"
 #include "app/router.h"
 #include "app/service_registry.h"
+#include "app/theme.h"
 #include "platform/url_launcher.h"
 #include "services/setting_service.h"
 #include "test_support.h"
@@ -64,6 +65,54 @@ private slots:
         app.router().push(QStringLiteral("/somewhere/unknown"));
         auto *stack = window->findChild<QObject *>(QStringLiteral("routeStack"));
         QTRY_COMPARE(stack->property("depth").toInt(), 2);
+        registry.clear();
+    }
+
+    // The settings routes show their screens with the application's own controllers.
+    void settingsScreensOpenWithTheirControllers()
+    {
+        QTemporaryDir dir;
+        ServiceRegistry registry;
+        initServices(registry, dir.path());
+        QQmlApplicationEngine engine;
+        KivoApp app(registry, std::make_unique<NoLauncher>());
+        QVERIFY(app.load(engine));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+
+        app.router().push(QStringLiteral("/settings"));
+        QTRY_VERIFY(window->findChild<QQuickItem *>(QStringLiteral("settingsPage")));
+        auto *page = window->findChild<QQuickItem *>(QStringLiteral("settingsPage"));
+        QVERIFY(page->property("controller").value<QObject *>());
+        auto *portRow = page->findChild<QQuickItem *>(QStringLiteral("socksPortRow"));
+        QCOMPARE(portRow->property("value").toString(), QStringLiteral("自動"));
+        QVERIFY(!page->findChild<QQuickItem *>(QStringLiteral("wintunRow"))->isEnabled());
+
+        app.router().push(QStringLiteral("/settings/socks_port"));
+        QTRY_VERIFY(window->findChild<QQuickItem *>(QStringLiteral("socksPortPage")));
+        auto *portPage = window->findChild<QQuickItem *>(QStringLiteral("socksPortPage"));
+        QVERIFY(portPage->property("controller").value<QObject *>());
+        QVERIFY(portPage->property("automatic").toBool());
+        registry.clear();
+    }
+
+    // The settings screen's switch changes the theme at once; the next start begins with it.
+    void themeChoiceIsKept()
+    {
+        QTemporaryDir dir;
+        ServiceRegistry registry;
+        auto *settings = registry.put(SettingService::init(dir.path()));
+        {
+            KivoApp app(registry, std::make_unique<NoLauncher>());
+            QVERIFY(!app.theme().dark());
+            app.theme().setDark(true);
+            QCOMPARE(settings->getBool(u"dark_theme"), std::optional(true));
+        }
+        {
+            KivoApp app(registry, std::make_unique<NoLauncher>());
+            QVERIFY(app.theme().dark());
+            app.theme().setDark(false);
+            QCOMPARE(settings->getBool(u"dark_theme"), std::optional(false));
+        }
         registry.clear();
     }
 };

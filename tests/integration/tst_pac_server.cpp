@@ -69,6 +69,8 @@ private slots:
             << "p=1080;q=1080;d=[\"a.com\",\r\n];p=[\"b.com\",\r\n];d2=[\"ddddd\"];p2=[\"ppppp\"]";
         QTest::newRow("empty lists") << "[\"ddddd\"] [\"ppppp\"]" << QString() << QString() << "[] []";
         QTest::newRow("no placeholders") << "return DIRECT;" << "\"a.com\"," << QString() << "return DIRECT;";
+        QTest::newRow("host") << "SOCKS5 ${HOST}:${PORT}; SOCKS ${HOST}:${PORT}" << QString() << QString()
+                              << "SOCKS5 127.0.0.1:1080; SOCKS 127.0.0.1:1080";
     }
     void render()
     {
@@ -77,6 +79,29 @@ private slots:
         QFETCH(QString, proxied);
         QFETCH(QString, rendered);
         QCOMPARE(PacServer::render(pacTemplate, 1080, direct, proxied), rendered);
+    }
+
+    // The Host header of a request to a shared server names the address the PAC file points at;
+    // only a parsed IPv4 address of this machine as reached from outside gets into the script.
+    void proxyHost_data()
+    {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<QString>("proxyHost");
+        QTest::newRow("not shared") << QByteArray("10.87.0.2:12344") << false << "127.0.0.1";
+        QTest::newRow("shared, address and port") << QByteArray("10.87.0.2:12344") << true << "10.87.0.2";
+        QTest::newRow("shared, address alone") << QByteArray("192.168.1.20") << true << "192.168.1.20";
+        QTest::newRow("shared, loopback") << QByteArray("127.0.0.1:12344") << true << "127.0.0.1";
+        QTest::newRow("shared, a name") << QByteArray("localhost:12344") << true << "127.0.0.1";
+        QTest::newRow("shared, script in the header") << QByteArray("1.2.3.4\";alert(1)//") << true << "127.0.0.1";
+        QTest::newRow("shared, IPv6") << QByteArray("[fe80::1]:12344") << true << "127.0.0.1";
+        QTest::newRow("shared, no header") << QByteArray() << true << "127.0.0.1";
+    }
+    void proxyHost()
+    {
+        QFETCH(QByteArray, host);
+        QFETCH(bool, shared);
+        QTEST(PacServer::proxyHostFor(host, shared), "proxyHost");
     }
 
     void readRules_data()

@@ -53,9 +53,17 @@ public:
     QCoro::Task<bool> setMode(ProxyMode mode) override
     {
         m_log << m_name + (mode == ProxyMode::smart ? ":setMode smart" : ":setMode all");
+        ++modeChanges;
+        overlapped = overlapped || modeChanges > 1;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --modeChanges;
         co_return true;
     }
     QString profileUri() const override { return uri; }
+    int socksPort() const override { return 1080; }
+
+    int modeChanges = 0;     // under way
+    bool overlapped = false; // two ran at once
 
 private:
     QString m_name;

@@ -95,6 +95,8 @@ private slots:
         QCOMPARE(ssLocal.arguments,
                  QStringList({"-s", "203.0.113.7", "-p", "8443", "-k", "p w;$(rm -rf ~)\"", "-m", "aes-256-cfb",
                               "-O", "origin", "-G", "", "-o", "plain", "-g", "", "-b", "127.0.0.1", "-l", "12345"}));
+        // Shared with the local network: every interface.
+        QCOMPARE(helpers.ssLocal(profile, 12345, true).arguments.mid(16, 2), QStringList({"-b", "0.0.0.0"}));
 
         QCOMPARE(helpers.tun2socks(12345).text(),
                  dir + "kv-tun2socks -loglevel error -device tun://kivotun -proxy socks5://127.0.0.1:12345");

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -138,12 +139,71 @@ private slots:
     void absentModesRefuse()
     {
         auto service = std::make_unique<VpnService>(*m_settings, VpnService::Modes{}, nullptr);
+        QVERIFY(!service->hasWintunMode());
         QVERIFY(!QCoro::waitFor(service->prepare()));
         QVERIFY(!QCoro::waitFor(service->connect("ssr://x", ProxyMode::all)));
         QVERIFY(!QCoro::waitFor(service->disconnect()));
         QVERIFY(!QCoro::waitFor(service->reconnect(true)));
         QCoro::waitFor(service->wintunMode(true));
-        QVERIFY(service->wintunActive());
+        QVERIFY(!service->wintunActive());
+    }
+
+    // A stored transparent mode that this build cannot run must not lock the user out of
+    // connecting: the system-proxy mode serves, and the stored value stays.
+    void storedTransparentModeWithoutOne()
+    {
+        m_settings->setInt(SettingKeys::wintunMode, 1);
+        VpnService::Modes modes;
+        modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
+            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
+            m_http = mode.get();
+            return mode;
+        };
+        VpnService service(*m_settings, modes, &m_links);
+        QVERIFY(!service.hasWintunMode());
+        QVERIFY(!service.wintunActive());
+        QCOMPARE(service.socksPort(), 0);
+        QVERIFY(QCoro::waitFor(service.prepare()));
+        connectService(service);
+        QCOMPARE(m_log.last(), QStringLiteral("http:connect ssr://first all"));
+        QCOMPARE(service.socksPort(), 1080);
+        m_log.clear();
+        QCoro::waitFor(service.wintunMode(true));
+        QCoro::waitFor(service.wintunMode(false));
+        QVERIFY(m_log.isEmpty()); // neither refused request nor a no-op one touches the connection
+        QVERIFY(service.isConnected());
+        QCOMPARE(m_settings->getInt(SettingKeys::wintunMode), 1);
+    }
+
+    // Quick changes while connected run one at a time and end in the latest mode.
+    void quickModeChanges_data()
+    {
+        QTest::addColumn<QList<int>>("requests"); // 1 smart, 0 all
+        QTest::addColumn<QStringList>("applied");
+        QTest::newRow("smart then all") << QList<int>{1, 0} << QStringList{"http:setMode smart", "http:setMode all"};
+        QTest::newRow("back and forth") << QList<int>{1, 0, 1} << QStringList{"http:setMode smart"};
+        QTest::newRow("three") << QList<int>{1, 0, 1, 0} << QStringList{"http:setMode smart", "http:setMode all"};
+    }
+    void quickModeChanges()
+    {
+        QFETCH(QList<int>, requests);
+        QFETCH(QStringList, applied);
+        auto service = makeService();
+        connectService(*service);
+        m_log.clear();
+        std::vector<QCoro::Task<>> running;
+        for (const int smart : requests)
+            running.push_back(service->proxyMode(smart ? ProxyMode::smart : ProxyMode::all));
+        for (auto &task : running)
+            QCoro::waitFor(task);
+        QTRY_COMPARE(m_http->modeChanges, 0);
+        QCOMPARE(m_log, applied);
+        QVERIFY(!m_http->overlapped);
+        QCOMPARE(service->activeProxyMode() == ProxyMode::smart, requests.last() == 1);
+        // Nothing is left under way: a later change is applied at once.
+        m_log.clear();
+        QCoro::waitFor(service->proxyMode(ProxyMode::all));
+        QCOMPARE(m_log, QStringList{"http:setMode all"});
     }
 
     void switchCarriesConnection()

@@ -42,9 +42,11 @@ QString PacServer::pacUrl() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + QLatin1String(kPacPath);
 }
 
-QString PacServer::render(QString pacTemplate, quint16 proxyPort, const QString &directRules, const QString &proxyRules)
+QString PacServer::render(QString pacTemplate, quint16 proxyPort, const QString &directRules, const QString &proxyRules,
+                          const QString &proxyHost)
 {
     pacTemplate.replace(QLatin1String("${PORT}"), QString::number(proxyPort));
+    pacTemplate.replace(QLatin1String("${HOST}"), proxyHost);
     const auto replaceFirst = [&pacTemplate](QLatin1String placeholder, const QString &rules) {
         const qsizetype at = pacTemplate.indexOf(placeholder);
         if (at >= 0)
@@ -71,9 +73,22 @@ void PacServer::readUserRules()
     m_proxyRules = readRules(dir.filePath(QLatin1String(kProxyRulesFile)));
 }
 
-QByteArray PacServer::pacText() const
+QString PacServer::proxyHostFor(const QByteArray &host, bool shared)
 {
-    return render(pacTemplate(), m_proxyPort, m_directRules, m_proxyRules).toUtf8();
+    const QString loopback = QStringLiteral("127.0.0.1");
+    if (!shared)
+        return loopback;
+    // The header is the client's; only a parsed address goes into the script.
+    const QString name = QString::fromLatin1(host).section(u':', 0, 0);
+    const QHostAddress address(name);
+    if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback())
+        return loopback;
+    return address.toString();
+}
+
+QByteArray PacServer::pacText(const QString &proxyHost) const
+{
+    return render(pacTemplate(), m_proxyPort, m_directRules, m_proxyRules, proxyHost).toUtf8();
 }
 
 void PacServer::start()
@@ -82,7 +97,7 @@ void PacServer::start()
         return;
     readUserRules();
     auto *listener = new QTcpServer(this);
-    if (!listener->listen(QHostAddress(QHostAddress::LocalHost), m_port)) {
+    if (!listener->listen(m_address, m_port)) {
         const QString reason = listener->errorString();
         delete listener;
         qCWarning(lcPacServer) << "pac server error." << reason;
@@ -94,7 +109,8 @@ void PacServer::start()
     http->route(QLatin1String(kPacPath), [this](const QHttpServerRequest &request) {
         if (request.url().path() != QLatin1String(kPacPath) || pacTemplate().isEmpty())
             return QHttpServerResponse(QByteArrayLiteral("Not Found"), QHttpServerResponse::StatusCode::NotFound);
-        return QHttpServerResponse(pacText());
+        const bool shared = m_address != QHostAddress(QHostAddress::LocalHost);
+        return QHttpServerResponse(pacText(proxyHostFor(request.value(QByteArrayLiteral("Host")), shared)));
     });
     http->setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         responder.write(QByteArrayLiteral("Not Found"), QByteArrayLiteral("text/plain"),

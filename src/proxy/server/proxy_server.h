@@ -7,8 +7,9 @@
 
 class QTcpServer;
 
-// The local HTTP/HTTPS proxy the system proxy points at. It listens on 127.0.0.1 only: an
-// unauthenticated proxy into the user's node must not be open to the local network.
+// The local HTTP/HTTPS proxy the system proxy points at. It listens on 127.0.0.1 unless the
+// user shares it with the local network: an unauthenticated proxy into the user's node is not
+// opened to other machines without being asked.
 // Each accepted connection is a ProxyHandler relaying through the SOCKS5 server at
 // socksAddress:socksPort; stop() ends listening but leaves accepted connections running.
 class ProxyServer : public QObject
@@ -21,11 +22,13 @@ public:
     ProxyServer(quint16 port, const QHostAddress &socksAddress, quint16 socksPort, QObject *parent = nullptr);
     ~ProxyServer() override;
 
+    // Where to listen from the next start(); 127.0.0.1 unless set.
+    void setAddress(const QHostAddress &address) { m_address = address; }
     // Throws ServerStartError when the port cannot be bound.
     void start();
     void stop();
 
-    QHostAddress address() const { return QHostAddress(QHostAddress::LocalHost); }
+    QHostAddress address() const { return m_address; }
     // The bound port once started (useful when constructed with port 0).
     quint16 port() const;
     QHostAddress socksAddress() const { return m_socksAddress; }
@@ -40,6 +43,7 @@ private:
     void acceptPending();
 
     quint16 m_port;
+    QHostAddress m_address{QHostAddress::LocalHost};
     QHostAddress m_socksAddress;
     quint16 m_socksPort;
     std::chrono::milliseconds m_headerTimeout = kHeaderTimeout;

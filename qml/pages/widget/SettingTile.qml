@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../../widget"
+
+// One row of the settings screens: title and optional subtitle and detail line at the left; at
+// the right a switch, or a value and an arrow. A tap on the row or on its switch is one
+// activation: the switch shows `switchedOn` and never toggles by itself.
+ItemDelegate {
+    id: tile
+    property string title
+    property string subtitle: ""
+    property string detail: ""    // a third line in the primary colour
+    property bool switchable: false
+    property bool switchedOn: false
+    property string value: ""
+    property color valueColor: Theme.outline
+    property bool arrow: false
+    signal activated()
+
+    readonly property color disabledText: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+
+    width: parent ? parent.width : implicitWidth
+    leftPadding: 20
+    rightPadding: switchable ? 12 : 16
+    topPadding: 10
+    bottomPadding: 10
+    onClicked: activated()
+
+    contentItem: RowLayout {
+        spacing: 12
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                objectName: "tileTitle"
+                Layout.fillWidth: true
+                text: tile.title
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 16
+                color: tile.enabled ? Theme.onSurface : tile.disabledText
+            }
+            Label {
+                objectName: "tileSubtitle"
+                Layout.fillWidth: true
+                visible: tile.subtitle.length > 0
+                text: tile.subtitle
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.pixelSize: 12
+                color: tile.enabled ? Theme.onSurfaceVariant : tile.disabledText
+            }
+            Label {
+                objectName: "tileDetail"
+                Layout.fillWidth: true
+                visible: tile.detail.length > 0
+                text: tile.detail
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: tile.enabled ? Theme.primary : tile.disabledText
+            }
+        }
+        Label {
+            objectName: "tileValue"
+            visible: tile.value.length > 0
+            text: tile.value
+            textFormat: Text.PlainText
+            font.pixelSize: 14
+            color: tile.enabled ? tile.valueColor : tile.disabledText
+        }
+        Icon {
+            visible: tile.arrow
+            name: "chevron_right"
+            size: 20
+            color: tile.enabled ? Theme.onSurfaceVariant : tile.disabledText
+        }
+        Switch {
+            objectName: "tileSwitch"
+            visible: tile.switchable
+            checkable: false
+            checked: tile.switchedOn
+            focusPolicy: Qt.NoFocus
+            onClicked: tile.activated()
+        }
+    }
+}
