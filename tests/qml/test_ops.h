@@ -29,6 +29,9 @@ public:
     Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
     // A plans controller over a scripted server (see PlansStage), living as long as owner.
     Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
+    // Payment and orders controllers over a scripted server (see PaymentStage), living as long as owner.
+    Q_INVOKABLE QObject *payController(QObject *owner, const QVariantMap &args, const QVariantMap &fixture);
+    Q_INVOKABLE QObject *ordersController(QObject *owner, const QVariantMap &fixture);
     // Where the controllers made here show dialogs, routes and notices.
     void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 
