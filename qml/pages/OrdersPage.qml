@@ -15,10 +15,10 @@ TabLoaderPage {
     tabLabels: ["全部", "已支付", "支付中", "已取消"]
     load: function (force) { return page.controller ? page.controller.load(force) : null }
     views: [
-        Component { OrderList { orders: page.controller.orders } },
-        Component { OrderList { orders: page.controller.paid } },
-        Component { OrderList { orders: page.controller.paying } },
-        Component { OrderList { orders: page.controller.cancelled } }
+        Component { OrderList { orders: page.controller ? page.controller.orders : [] } },
+        Component { OrderList { orders: page.controller ? page.controller.paid : [] } },
+        Component { OrderList { orders: page.controller ? page.controller.paying : [] } },
+        Component { OrderList { orders: page.controller ? page.controller.cancelled : [] } }
     ]
 
     component OrderList: Item {

@@ -68,7 +68,7 @@ Rectangle {
             }
             Label {
                 objectName: "orderTime"
-                text: card.order ? card.controller.createdText(card.order) : ""
+                text: card.order && card.controller ? card.controller.createdText(card.order) : ""
                 font.pixelSize: 13
                 color: Theme.onSurfaceVariant
             }
