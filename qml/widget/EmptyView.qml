@@ -3,10 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 
-// The placeholder of an empty list: "暫無" + noun under the empty picture.
+// The placeholder of an empty list: "暫無" + noun under the empty picture, or a caption of the
+// list's own in place of that text.
 Item {
     id: root
     property string noun: "數據"
+    property Component caption: null
     implicitHeight: column.implicitHeight + 48
     implicitWidth: column.implicitWidth
 
@@ -22,9 +24,16 @@ Item {
             fillMode: Image.PreserveAspectFit
             mipmap: true
         }
+        Loader {
+            Layout.alignment: Qt.AlignHCenter
+            active: root.caption !== null
+            visible: active
+            sourceComponent: root.caption
+        }
         Label {
             objectName: "emptyText"
             Layout.alignment: Qt.AlignHCenter
+            visible: root.caption === null
             text: "暫無" + root.noun
             font.pixelSize: 15
             color: Theme.onSurfaceVariant

@@ -20,8 +20,12 @@ RoutePage {
     readonly property alias loaderView: loaderView
 
     function _load(force) {
+        show(load(force))
+    }
+    // Shows a load, also one its controller started by itself.
+    function show(operation) {
         loading = true
-        current = load(force)
+        current = operation
         if (!current || current.finished)
             loading = false
     }

@@ -25,6 +25,7 @@
 #include "services/setting_service.h"
 #include "util/app_info.h"
 #include "util/currency.h"
+#include "util/text_limit.h"
 #include "app/url_opener.h"
 
 #include <QFontDatabase>
@@ -136,4 +137,6 @@ void KivoApp::registerWidgetTypes()
     qmlRegisterSingletonType<TimeTexts>("Kivo", 1, 0, "TimeTexts", [](QQmlEngine *, QJSEngine *) -> QObject * {
         return new TimeTexts;
     });
+    qmlRegisterSingletonType<TextLimit>("Kivo", 1, 0, "TextLimit",
+                                        [](QQmlEngine *, QJSEngine *) -> QObject * { return new TextLimit; });
 }

@@ -9,6 +9,7 @@
 #include "controllers/plans_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/socks_port_controller.h"
+#include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
 namespace {
@@ -63,6 +64,10 @@ const QHash<QString, RouteDef> &routes()
          {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
               r.put(SocksPortController::create(r, uid), uid);
           }}},
+        {QStringLiteral("/support/tickets"), TicketRoutes::list()},
+        {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
+        {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},
+        {QStringLiteral("/support/tickets/detail/response"), TicketRoutes::response()},
     };
     return table;
 }

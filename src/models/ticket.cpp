@@ -15,6 +15,11 @@ TicketResp TicketResp::fromJson(const QJsonValue &json)
     };
 }
 
+QString TicketResp::author() const
+{
+    return mine() ? QStringLiteral("我") : QStringLiteral("客服");
+}
+
 QList<TicketResp> TicketResp::listFromJson(const QJsonValue &json)
 {
     if (json.isNull() || json.isUndefined())
@@ -33,4 +38,27 @@ Ticket Ticket::fromJson(const QJsonValue &json)
         .createdAt = requireString(o, u"createdAt"),
         .updatedAt = requireString(o, u"updatedAt"),
     };
+}
+
+QString Ticket::labelOf(qint64 state)
+{
+    switch (state) {
+    case kWaiting:
+        return QStringLiteral("待回復");
+    case kReplied:
+        return QStringLiteral("已回復");
+    case kClosed:
+        return QStringLiteral("已關閉");
+    default:
+        return {};
+    }
+}
+
+QVariantList Ticket::responseList() const
+{
+    QVariantList list;
+    list.reserve(responses.size());
+    for (const TicketResp &resp : responses)
+        list << QVariant::fromValue(resp);
+    return list;
 }

@@ -208,6 +208,23 @@ def ticket_reply(app, request, body):
     app.store.add_reply(ticket, 1, _field(body, "content", str))
 
 
+def tickets(app, request, body):
+    user = _user(app, body)
+    specs = []
+    for item in _field(body, "tickets", list):
+        if not isinstance(item, dict):
+            raise ApiError(-400, "tickets must be objects", 400)
+        replies = []
+        for reply in _field(item, "replies", list, [], False):
+            if not isinstance(reply, dict):
+                raise ApiError(-400, "replies must be objects", 400)
+            replies.append((_field(reply, "type", int, 1, False), _field(reply, "content", str)))
+        specs.append({"title": _field(item, "title", str), "content": _field(item, "content", str),
+                      "state": _field(item, "state", int, 0, False), "type": _field(item, "type", int, 1, False),
+                      "replies": replies})
+    return app.store.replace_tickets(user, specs)
+
+
 def user(app, request, body):
     found = app.store.users.get(int(request.query["id"])) if request.query.get("id", "").isdigit() else None
     if found is None:
@@ -235,6 +252,7 @@ ENDPOINTS = {
     "catalogue": (("POST",), catalogue),
     "user_coupons": (("POST",), user_coupons),
     "ticket_reply": (("POST",), ticket_reply),
+    "tickets": (("POST",), tickets),
     "user": (("GET",), user),
 }
 

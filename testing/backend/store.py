@@ -398,6 +398,16 @@ class Store:
         self.tickets[user.id].insert(0, ticket)
         return ticket
 
+    def replace_tickets(self, user, specs):
+        """The user's tickets become these, listed in the given order; their ids, in that order."""
+        self.tickets[user.id] = []
+        for spec in reversed(specs):
+            ticket = self.add_ticket(user, spec["type"], spec["title"], spec["content"])
+            for type_, content in spec["replies"]:
+                self.add_reply(ticket, type_, content)
+            ticket["state"] = spec["state"]
+        return [t["ticketId"] for t in self.tickets[user.id]]
+
     def add_reply(self, ticket, type_, content):
         now = self.now()
         ticket["resps"].append({"id": self.next_resp_id, "type": type_, "content": content,

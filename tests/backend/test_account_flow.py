@@ -178,3 +178,21 @@ def test_reply_opens_a_closed_ticket_again_and_quiet_redeem_answers_nothing(fres
     detail = fresh.result("v1", "tickets", "tickets_detail", {"ticket_id": str(closed["ticketId"])}, session=session)
     assert detail["ticket"]["state"] == 0
     assert fresh.result("v2", "users", "redeem_code", {"redeem_code": "KIVOGIFT"}, session=session) == {}
+
+
+def test_tickets_control_replaces_the_list_in_order_with_states_replies_and_texts_as_sent(fresh):
+    session = _demo(fresh)
+    ids = fresh.control("tickets", {"id": session["id"], "tickets": [
+        {"title": "  前後有空格  ", "content": "第一行\n第二行", "state": 5},
+        {"title": "已關閉", "content": "c", "state": 2, "replies": [{"type": 0, "content": "我"}, {"content": "客服"}]},
+        {"title": "等待中", "content": "c"}]})
+    listed = fresh.result("v1", "tickets", "tickets_list", session=session)
+    assert [t["ticketId"] for t in listed] == ids
+    assert [(t["title"], t["state"]) for t in listed] == [("  前後有空格  ", 5), ("已關閉", 2), ("等待中", 0)]
+    detail = fresh.result("v1", "tickets", "tickets_detail", {"ticket_id": str(ids[1])}, session=session)
+    assert detail["ticket"]["state"] == 2
+    assert [(r["type"], r["content"]) for r in detail["ticket_resps"]] == [(0, "我"), (1, "客服")]
+    fresh.result("v1", "tickets", "create", {"type": 3, "title": " 標題 ", "content": " 描述 "}, session=session)
+    assert fresh.result("v1", "tickets", "tickets_list", session=session)[0]["title"] == " 標題 "
+    fresh.control("tickets", {"id": session["id"], "tickets": []})
+    assert fresh.result("v1", "tickets", "tickets_list", session=session) == []

@@ -9,6 +9,8 @@
 #include "util/network_error.h"
 #include "rpc/jrpc_error.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QQmlEngine>
 #include <stdexcept>
 
@@ -56,6 +58,14 @@ BannerFeed *TestOps::bannerFeed(QObject *owner, int intervalMs)
         std::chrono::milliseconds(intervalMs), owner);
     QQmlEngine::setObjectOwnership(feed, QQmlEngine::CppOwnership);
     return feed;
+}
+
+void TestOps::compose(QObject *input, const QString &preedit, const QString &commit)
+{
+    QInputMethodEvent event(preedit, {});
+    if (!commit.isEmpty())
+        event.setCommitString(commit);
+    QCoreApplication::sendEvent(input, &event);
 }
 
 QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)

@@ -25,6 +25,8 @@ public:
     Q_INVOKABLE PendingValue *empty();
     // kind: "network", "expired", "service" or "other"
     Q_INVOKABLE PendingValue *failed(const QString &kind);
+    // What an input method does to the focused text input: shows preedit, or commits commit.
+    Q_INVOKABLE void compose(QObject *input, const QString &preedit, const QString &commit);
     // A banner feed over `banners`, refreshed every intervalMs, living as long as owner.
     Q_INVOKABLE BannerFeed *bannerFeed(QObject *owner, int intervalMs);
     // A plans controller over a scripted server (see PlansStage), living as long as owner.

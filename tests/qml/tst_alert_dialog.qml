@@ -16,6 +16,7 @@ Item {
         when: windowShown
 
         property var result: "pending"
+        property var shown: []
 
         function topPopup() {
             let top = null, topUid = -1
@@ -31,12 +32,16 @@ Item {
             const popup = topPopup()
             verify(popup !== null)
             tryCompare(popup, "opened", true)
+            shown.push(popup)
             return popup
         }
         function cleanup() {
             for (let i = 0; i < 10; ++i)
                 AppAlertDialog.close()
             tryVerify(function () { return Object.keys(host.popups).length === 0 })
+            // A popup still fading out is modal too and would take the next test's outside click.
+            tryVerify(function () { return shown.every(function (p) { return !p || !p.visible }) })
+            shown = []
         }
 
         function test_buttons_data() {

@@ -431,6 +431,27 @@ private slots:
         QCOMPARE(TicketResp::listFromJson(QJsonArray{parse(shapes()[7].validJson)}).size(), 1);
         QVERIFY_THROWS_EXCEPTION(ModelTypeError, TicketResp::listFromJson(QStringLiteral("none")));
     }
+
+    // Only the three known states have a label; a reply of any type but 0 is support's.
+    void ticketTexts_data()
+    {
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("stateLabel");
+        QTest::addColumn<QString>("author");
+        QTest::newRow("0") << qint64(0) << QStringLiteral("待回復") << QStringLiteral("我");
+        QTest::newRow("1") << qint64(1) << QStringLiteral("已回復") << QStringLiteral("客服");
+        QTest::newRow("2") << qint64(2) << QStringLiteral("已關閉") << QStringLiteral("客服");
+        QTest::newRow("5") << qint64(5) << QString() << QStringLiteral("客服");
+        QTest::newRow("-1") << qint64(-1) << QString() << QStringLiteral("客服");
+    }
+    void ticketTexts()
+    {
+        QFETCH(qint64, value);
+        QFETCH(QString, stateLabel);
+        QFETCH(QString, author);
+        QCOMPARE(Ticket{.state = value}.stateLabel(), stateLabel);
+        QCOMPARE(TicketResp{.type = value}.author(), author);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestModels)

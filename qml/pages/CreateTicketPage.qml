@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// A new support ticket: its type, a title of at most 32 characters and a description of at
+// most 500.
+AppListPage {
+    id: page
+    objectName: "createTicketPage"
+    title: "新建問題反饋"
+    property var controller: Registry.get("CreateTicketController")
+    property var type: controller && controller.types.length > 0 ? controller.types[0].value : 1
+    readonly property bool busy: controller ? controller.busy : false
+    readonly property bool canSubmit: controller !== null && !busy && controller.filled(titleField.text)
+                                      && controller.filled(contentField.text)
+
+    function submit() {
+        if (canSubmit)
+            controller.submit(type, titleField.text, contentField.text)
+    }
+
+    WidthLimit {
+        width: parent.width
+        ColumnLayout {
+            x: 16
+            width: parent.width - 32
+            spacing: 8
+
+            Label {
+                Layout.topMargin: 16
+                text: "問題類型："
+                font.pixelSize: 15
+                color: Theme.onSurface
+            }
+            SegmentedChoice {
+                objectName: "typeChoice"
+                Layout.fillWidth: true
+                options: page.controller ? page.controller.types : []
+                value: page.type
+                onPicked: (value) => page.type = value
+            }
+            Label {
+                Layout.topMargin: 12
+                text: "標題："
+                font.pixelSize: 15
+                color: Theme.onSurface
+            }
+            LimitedField {
+                id: titleField
+                objectName: "titleField"
+                Layout.fillWidth: true
+                limit: page.controller ? page.controller.titleLimit : 32
+                hint: "請輸入問題標題"
+            }
+            Label {
+                Layout.topMargin: 4
+                text: "問題描述："
+                font.pixelSize: 15
+                color: Theme.onSurface
+            }
+            LimitedField {
+                id: contentField
+                objectName: "contentField"
+                Layout.fillWidth: true
+                lines: 5
+                limit: page.controller ? page.controller.contentLimit : 500
+                hint: "請詳細描述您的問題"
+            }
+            SubmitButton {
+                objectName: "submitButton"
+                Layout.topMargin: 12
+                Layout.bottomMargin: 24
+                busy: page.busy
+                clickAction: page.canSubmit ? page.submit : null
+            }
+        }
+    }
+    Component.onCompleted: titleField.takeFocus()
+}

@@ -1,0 +1,109 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// One ticket with its conversation; the title bar offers a reply and, while the ticket is
+// open, closing it.
+AppLoaderPage {
+    id: page
+    objectName: "ticketDetailPage"
+    title: "問題詳情"
+    property var controller: Registry.get("TicketController")
+    readonly property var ticket: controller ? controller.ticket : ({})
+    load: function (force) { return page.controller ? page.controller.load() : null }
+
+    IconButton {
+        objectName: "replyButton"
+        iconName: "chat"
+        onClicked: Router.push("/support/tickets/detail/response", { id: page.controller.id })
+    }
+    IconButton {
+        objectName: "closeButton"
+        iconName: "chat_off"
+        visible: page.controller !== null && page.controller.closable
+        onClicked: page.controller.askClose()
+    }
+
+    // One list, so that only the replies in view are built however long the conversation is;
+    // it takes the page's height and scrolls by itself.
+    delegate: Component {
+        ListView {
+            id: conversation
+            objectName: "conversation"
+            readonly property real columnWidth: Math.min(width, 450) - 32
+            implicitHeight: page.loaderView.minHeight
+            clip: true
+            spacing: 12
+            model: page.ticket.responses || []
+            header: Item {
+                width: conversation.width
+                implicitHeight: head.implicitHeight + 32
+                ColumnLayout {
+                    id: head
+                    x: (parent.width - width) / 2
+                    y: 16
+                    width: conversation.columnWidth
+                    spacing: 0
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Rectangle {
+                            objectName: "stateBadge"
+                            implicitWidth: 54
+                            implicitHeight: 24
+                            radius: 10
+                            // Unknown states have no label and the closed look.
+                            color: page.controller && page.controller.closable ? Theme.primary : Theme.outline
+                            Label {
+                                anchors.centerIn: parent
+                                text: page.ticket.stateLabel || ""
+                                font.pixelSize: 12
+                                // White on the light theme's primary; the dark theme's primary is light.
+                                color: page.controller && page.controller.closable ? Theme.onPrimary : "white"
+                            }
+                        }
+                        Item { Layout.fillWidth: true }
+                        Label {
+                            objectName: "ticketTime"
+                            text: page.ticket.createdAt || ""
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: Theme.onSurfaceVariant
+                        }
+                    }
+                    SelectableText {
+                        objectName: "ticketTitle"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        text: page.ticket.title || ""
+                        font.pixelSize: 16
+                        font.bold: true
+                    }
+                    SelectableText {
+                        objectName: "ticketContent"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 8
+                        text: page.ticket.content || ""
+                    }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 16
+                        implicitHeight: 1
+                        color: Theme.outlineVariant
+                    }
+                }
+            }
+            delegate: TicketReply {
+                required property var modelData
+                x: (conversation.width - width) / 2
+                width: conversation.columnWidth
+                reply: modelData
+            }
+            footer: Item { height: 16 }
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+    }
+}

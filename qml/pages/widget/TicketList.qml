@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Kivo
+import "../../widget"
+
+// One tab of the ticket list: its tickets as cards within the width limit, or, when there are
+// none, the empty picture with the way to a new ticket.
+Item {
+    id: root
+    property var tickets: []
+    signal open(var ticket)
+    signal create()
+
+    ListView {
+        id: list
+        objectName: "ticketList"
+        anchors.fill: parent
+        visible: root.tickets.length > 0
+        clip: true
+        topMargin: 12
+        bottomMargin: 88 // the last card clears the floating button
+        model: root.tickets
+        delegate: TicketCard {
+            required property var modelData
+            width: Math.min(list.width - 32, 450)
+            x: (list.width - width) / 2
+            ticket: modelData
+            onTapped: root.open(modelData)
+        }
+        ScrollIndicator.vertical: ScrollIndicator {}
+    }
+
+    EmptyView {
+        objectName: "ticketsEmpty"
+        anchors.fill: parent
+        visible: root.tickets.length === 0
+        caption: Row {
+            Label {
+                text: "暫無數據，"
+                font.pixelSize: 15
+                color: Theme.onSurfaceVariant
+            }
+            Label {
+                objectName: "createLink"
+                text: "提交反饋"
+                font.pixelSize: 15
+                font.underline: true
+                color: Theme.primary
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: root.create()
+                }
+            }
+        }
+    }
+}

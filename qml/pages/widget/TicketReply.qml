@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+
+// One message of a ticket's conversation: who wrote it ("我" or "客服") and when, over its text.
+Rectangle {
+    id: root
+    property var reply: ({})
+    readonly property bool mine: reply.mine === true
+
+    radius: 10
+    color: mine ? Theme.secondaryContainer : Theme.primaryContainer
+    implicitHeight: column.implicitHeight + 24
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 8
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "replyAuthor"
+                text: root.reply.author || ""
+                font.pixelSize: 14
+                font.bold: true
+                color: root.mine ? Theme.onSurface : Theme.onPrimaryContainer
+            }
+            Item { Layout.fillWidth: true }
+            Label {
+                objectName: "replyTime"
+                text: root.reply.createdAt || ""
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                color: root.mine ? Theme.onSurfaceVariant : Theme.onPrimaryContainer
+            }
+        }
+        SelectableText {
+            objectName: "replyContent"
+            Layout.fillWidth: true
+            text: root.reply.content || ""
+            color: root.mine ? Theme.onSurface : Theme.onPrimaryContainer
+        }
+    }
+}
