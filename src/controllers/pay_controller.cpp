@@ -142,7 +142,7 @@ QCoro::Task<bool> PayController::_checkOrder(bool force)
     const Check kind = force ? Check::User : Check::Silent;
     m_running = kind;
     QPointer<PayController> self(this);
-    auto asking = query(force);
+    auto asking = ask(force);
     const bool paid = co_await std::move(asking);
     if (self)
         checkEnded(kind);
@@ -162,7 +162,7 @@ void PayController::checkEnded(Check kind)
         setChecking(false);
 }
 
-QCoro::Task<bool> PayController::query(bool force)
+QCoro::Task<bool> PayController::ask(bool force)
 {
     QPointer<PayController> self(this);
     qint64 state = OrderProxy::kUnknownState;
@@ -183,9 +183,9 @@ QCoro::Task<bool> PayController::query(bool force)
         co_return false;
     }
     if (!self || m_closed)
-        co_return state == kPaid;
+        co_return state == Order::kPaid;
 
-    if (state == kPaid) {
+    if (state == Order::kPaid) {
         try {
             auto refresh = m_deps.updatePlans();
             co_await std::move(refresh);

@@ -36,7 +36,6 @@ class PayController : public QObject, public Lifecycle
     Q_PROPERTY(bool polling READ polling NOTIFY pollingChanged)
 public:
     static constexpr std::chrono::milliseconds kInterval{30'000};
-    static constexpr qint64 kPaid = 2;
     static inline const QString kOrdersRoute = QStringLiteral("/personal/orders");
     static inline const QString kHomeRoute = QStringLiteral("/home");
     static inline const QString kUserPlansRoute = QStringLiteral("/personal/plans");
@@ -104,7 +103,9 @@ private:
     void checkSilently();
     void runCheck(Check kind);
     void checkEnded(Check kind);
-    QCoro::Task<bool> query(bool force);
+    // The query and what its answer leads to: the plans refresh, the outcome dialog, the end of
+    // polling.
+    QCoro::Task<bool> ask(bool force);
     void setChecking(bool checking);
     void paused();
     void resumed();
