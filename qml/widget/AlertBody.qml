@@ -51,6 +51,7 @@ ColumnLayout {
             width: parent.width
             visible: root.contentSource.toString().length === 0
             text: root.content
+            textFormat: Text.PlainText // often the server's message
             wrapMode: Text.Wrap
             font.pixelSize: 15
             lineHeight: 1.25

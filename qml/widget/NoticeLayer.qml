@@ -80,7 +80,9 @@ Item {
             spacing: 8
             Label {
                 id: noticeText
+                objectName: "noticeText"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText // notices carry the server's messages
                 Layout.topMargin: 6
                 Layout.bottomMargin: 6
                 wrapMode: Text.Wrap

@@ -3,16 +3,27 @@
 #include "app/service_registry.h"
 #include "controllers/account_bindings.h"
 #include "controllers/connect_controller.h"
+#include "controllers/inviter_code_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/orders_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/redeem_controller.h"
 #include "controllers/settings_controller.h"
+#include "controllers/share_controller.h"
 #include "controllers/socks_port_controller.h"
 #include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
 namespace {
+// One screen serves both routes; which one it is tells whether it came from the welcome flow.
+RouteDef::Bind bindInviterCode(QStringView route)
+{
+    return [route = route.toString()](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+        r.put(InviterCodeController::create(r, route), uid);
+    };
+}
+
 const QHash<QString, RouteDef> &routes()
 {
     static const QHash<QString, RouteDef> table{
@@ -41,6 +52,16 @@ const QHash<QString, RouteDef> &routes()
                                         const QString level = params.value(QStringLiteral("level")).toString();
                                         if (auto *plans = PlansController::create(r, level))
                                             r.put(plans, uid);
+                                    }}},
+        {QStringLiteral("/personal/redeem"), {QStringLiteral("RedeemPage"),
+                                              [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                                  r.put(RedeemController::create(r), uid);
+                                              }}},
+        {QStringLiteral("/welcome/inviter_code"), {QStringLiteral("InviterCodePage"), bindInviterCode(u"/welcome/inviter_code")}},
+        {QStringLiteral("/personal/inviter_code"), {QStringLiteral("InviterCodePage"), bindInviterCode(u"/personal/inviter_code")}},
+        {QStringLiteral("/share"), {QStringLiteral("SharePage"),
+                                    [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                        r.put(ShareController::create(r), uid);
                                     }}},
         // The coupon choice of the purchase sheet below it.
         {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},

@@ -11,7 +11,8 @@ struct RouteDef
 {
     QString page; // QML file name (without .qml) under qml/pages
     // Registers the route's controllers; routeUid binds route-bound ones to this route instance.
-    std::function<void(ServiceRegistry &, int routeUid, const QVariantMap &params, const QVariantMap &args)> bind;
+    using Bind = std::function<void(ServiceRegistry &, int routeUid, const QVariantMap &params, const QVariantMap &args)>;
+    Bind bind;
     // The route cannot be shown without in-memory arguments (so a link cannot open it).
     bool needsArguments = false;
 };

@@ -124,6 +124,12 @@ bool Router::needsArguments(const QString &name) const
     return m_lookup(name).needsArguments;
 }
 
+bool Router::knowsRoute(const QString &name) const
+{
+    // A lookup answers an unknown name with the start-up route's own definition.
+    return name == RouteTable::kInitialRoute || &m_lookup(name) != &m_lookup(RouteTable::kInitialRoute);
+}
+
 QString Router::currentRoute() const
 {
     for (auto it = m_stack.crbegin(); it != m_stack.crend(); ++it) {

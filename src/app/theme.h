@@ -12,6 +12,8 @@ class Theme : public QObject
     Q_PROPERTY(QColor onPrimary READ onPrimary NOTIFY changed)
     Q_PROPERTY(QColor primaryContainer READ primaryContainer NOTIFY changed)
     Q_PROPERTY(QColor onPrimaryContainer READ onPrimaryContainer NOTIFY changed)
+    Q_PROPERTY(QColor secondary READ secondary NOTIFY changed)
+    Q_PROPERTY(QColor onSecondary READ onSecondary NOTIFY changed)
     Q_PROPERTY(QColor secondaryContainer READ secondaryContainer NOTIFY changed)
     Q_PROPERTY(QColor background READ background NOTIFY changed)
     Q_PROPERTY(QColor surface READ surface NOTIFY changed)
@@ -34,6 +36,8 @@ public:
     QColor onPrimary() const { return pick(100, 20); }
     QColor primaryContainer() const { return pick(90, 30); }
     QColor onPrimaryContainer() const { return pick(10, 90); }
+    QColor secondary() const { return tone(m_dark ? 80 : 40, 0.25); }
+    QColor onSecondary() const { return tone(m_dark ? 20 : 100, 0.25); }
     QColor secondaryContainer() const { return tone(m_dark ? 30 : 90, 0.25); }
     QColor background() const { return neutral(m_dark ? 6 : 98); }
     QColor surface() const { return neutral(m_dark ? 10 : 96); }

@@ -2,16 +2,23 @@
 
 #include "models/json_fields.h"
 
-namespace {
-QVariantMap shareInfoFrom(const QJsonValue &result)
-{
-    return JsonFields::toObject(result, u"share info").toVariantMap();
-}
-} // namespace
+using namespace JsonFields;
 
 ShareProxy::ShareProxy(const KivoRpcContext &context) : KivoModule(context, QStringLiteral("share")) {}
 
-QCoro::Task<QVariantMap> ShareProxy::info(const QString &inviteCode) const
+ShareInfo ShareProxy::shareInfoFrom(const QJsonValue &result)
+{
+    const QJsonObject o = toObject(result, u"share info");
+    return ShareInfo{
+        .url = optionalString(o, u"url").value_or(QString()),
+        .message = optionalString(o, u"message").value_or(QString()),
+        .rules = optionalString(o, u"rules").value_or(QString()),
+        .inviteUsers = optionalInt(o, u"inviteUsers", 0),
+        .rewards = optionalInt(o, u"rewards", 0),
+    };
+}
+
+QCoro::Task<ShareInfo> ShareProxy::info(const QString &inviteCode) const
 {
     return convertResult(call(QStringLiteral("info"), {.params = JrpcParams{{QStringLiteral("invite_code"), inviteCode}}}),
                          &shareInfoFrom);

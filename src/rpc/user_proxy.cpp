@@ -18,12 +18,6 @@ RegisterResult registerResultFrom(const QJsonValue &result)
     return RegisterResult{.session = UserProxy::sessionGrantFrom(result), .isNew = requireInt(o, u"isNew") > 0};
 }
 
-RedeemResult redeemResultFrom(const QJsonValue &result)
-{
-    const QJsonObject o = toObject(result, u"redeem_code");
-    return RedeemResult{.successMsg = requireString(o, u"success_msg"), .uri = requireString(o, u"uri")};
-}
-
 QVariantMap infoFrom(const QJsonValue &result)
 {
     return toObject(result, u"info").toVariantMap();
@@ -46,6 +40,20 @@ SessionGrant UserProxy::sessionGrantFrom(const QJsonValue &result)
 {
     const QJsonObject o = toObject(result, u"session");
     return SessionGrant{.token = requireString(o, u"token"), .id = requireInt(o, u"id")};
+}
+
+RedeemResult UserProxy::redeemResultFrom(const QJsonValue &result)
+{
+    // The code is used up once the server has answered, so any answer is a success: what it
+    // carries only decorates the dialog, and a key that is missing, null or not a text takes its
+    // default rather than turning the success into a failure.
+    RedeemResult redeemed;
+    const QJsonObject o = result.toObject();
+    if (const QJsonValue message = o.value(QStringLiteral("success_msg")); message.isString())
+        redeemed.successMsg = message.toString();
+    if (const QJsonValue uri = o.value(QStringLiteral("uri")); uri.isString())
+        redeemed.uri = uri.toString();
+    return redeemed;
 }
 
 UpgradeOffers UserProxy::upgradeOffersFrom(const QJsonValue &result)

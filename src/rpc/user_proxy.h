@@ -20,10 +20,13 @@ struct RegisterResult
     bool isNew = false; // a new account was created
 };
 
+// What a redeemed code gave. Both keys are optional: a code can be used up by an answer that
+// carries neither, and it must still count as redeemed.
 struct RedeemResult
 {
-    QString successMsg;
-    QString uri;
+    static inline const QString kDefaultMessage = QStringLiteral("獎勵兌換成功");
+    QString successMsg = kDefaultMessage;
+    QString uri; // where the reward can be seen; empty for nowhere
 };
 
 // One way to upgrade a held plan: the target plan type and the price in cents.
@@ -68,4 +71,5 @@ public:
 
     static SessionGrant sessionGrantFrom(const QJsonValue &result);
     static UpgradeOffers upgradeOffersFrom(const QJsonValue &result);
+    static RedeemResult redeemResultFrom(const QJsonValue &result);
 };

@@ -208,6 +208,26 @@ def ticket_reply(app, request, body):
     app.store.add_reply(ticket, 1, _field(body, "content", str))
 
 
+def redeem(app, request, body):
+    """Adds a redeem code whose answer is given as it is (any shape), or that always fails."""
+    code = _field(body, "code", str).strip().upper()
+    if "error" in body:
+        error = _field(body, "error", dict)
+        app.store.redeem_answers[code] = {"error": {"code": _field(error, "code", int),
+                                                    "message": _field(error, "message", str, "", False)}}
+    else:
+        app.store.redeem_answers[code] = {"answer": _field(body, "answer", object, None, False)}
+
+
+def share(app, request, body):
+    """Replaces ("set") or leaves out ("omit") keys of the share.info answer."""
+    values = _field(body, "set", dict, {}, False)
+    omit = _field(body, "omit", list, [], False)
+    if not all(isinstance(key, str) for key in omit):
+        raise ApiError(-400, "omit must list key names", 400)
+    app.store.share_overrides = {"set": values, "omit": omit}
+
+
 def tickets(app, request, body):
     user = _user(app, body)
     specs = []
@@ -252,6 +272,8 @@ ENDPOINTS = {
     "catalogue": (("POST",), catalogue),
     "user_coupons": (("POST",), user_coupons),
     "ticket_reply": (("POST",), ticket_reply),
+    "redeem": (("POST",), redeem),
+    "share": (("POST",), share),
     "tickets": (("POST",), tickets),
     "user": (("GET",), user),
 }

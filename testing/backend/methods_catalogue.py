@@ -71,5 +71,9 @@ def share_info(call):
     user = call.user
     code = call.params.text("invite_code").strip().upper() or user.invite_code
     url = call.url(f"/download?invite={code}")
-    return {"url": url, "message": demo_data.SHARE_MESSAGE.format(code=code, url=url),
-            "rules": demo_data.SHARE_RULES, "inviteUsers": user.invite_users, "rewards": user.rewards}
+    answer = {"url": url, "message": demo_data.SHARE_MESSAGE.format(code=code, url=url),
+              "rules": demo_data.SHARE_RULES, "inviteUsers": user.invite_users, "rewards": user.rewards}
+    answer.update(call.store.share_overrides["set"])
+    for key in call.store.share_overrides["omit"]:
+        answer.pop(key, None)
+    return answer

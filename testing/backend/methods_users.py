@@ -187,12 +187,17 @@ def redeem_code(call):
     code = call.params.text("redeem_code").strip().upper()
     if code in demo_data.EXPIRED_REDEEM_CODES:
         raise ApiError(-410, "兌換碼已過期")
+    custom = store.redeem_answers.get(code)
+    if custom is not None and "error" in custom:
+        raise ApiError(custom["error"]["code"], custom["error"]["message"])
     reward = next((r for r in demo_data.REDEEM_CODES if r[0] == code), None)
-    if reward is None:
+    if reward is None and custom is None:
         raise ApiError(-404, "兌換碼不存在")
     if code in store.redeemed:
         raise ApiError(-409, "兌換碼已被使用")
     store.redeemed.add(code)
+    if custom is not None:
+        return custom["answer"]
     _, kind, value = reward
     if kind == "quiet":
         store.extend_plan(user, 1, value)

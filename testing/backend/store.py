@@ -129,6 +129,10 @@ class Store:
         self.next_ticket_id = 1
         self.next_resp_id = 1
         self.redeemed = set()
+        # Redeem codes added by the control endpoint: code -> {"answer": ..} or {"error": {"code", "message"}}.
+        self.redeem_answers = {}
+        # Keys of share.info replaced ("set") or left out ("omit") by the control endpoint.
+        self.share_overrides = {"set": {}, "omit": []}
         # What is on sale and the comparison rows; the control endpoint may replace either.
         plan_keys = ("id", "type", "name", "dataQuota", "maxDevices", "validity", "price",
                      "listPrice", "label", "recommended")

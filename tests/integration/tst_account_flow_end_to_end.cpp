@@ -226,8 +226,22 @@ private slots:
         QTRY_COMPARE(actions->opacity(), 1.0); // the fade ends after the third slide arrives
 
         tap(item(QStringLiteral("registerButton")));
-        // A new device account without an inviter passes the inviter-code route on its way home.
-        QTRY_COMPARE_WITH_TIMEOUT(router().currentRoute(), QStringLiteral("/home"), 8000);
+        // A new device account without an inviter is asked for one on its way home.
+        QTRY_COMPARE_WITH_TIMEOUT(router().currentRoute(), QStringLiteral("/welcome/inviter_code"), 8000);
+        QCOMPARE(router().depth(), 1);
+        QTRY_VERIFY(item(QStringLiteral("inviterCodePage")));
+        waitForTransition(item(QStringLiteral("inviterCodePage")));
+        QVERIFY(item(QStringLiteral("secondaryButton"))->isVisible()); // "跳過"
+        QSignalSpy shown(&service<NoticeMessenger>(), &NoticeMessenger::noticeRequested);
+        type(QStringLiteral("codeInput"), QStringLiteral("kivodemo"));
+        tap(item(QStringLiteral("primaryButton")));
+        QTRY_COMPARE(notices(shown), QStringList{QStringLiteral("綁定成功")});
+        auto *codeField = item(QStringLiteral("codeInput"))->findChild<QQuickItem *>(QStringLiteral("field"));
+        QCOMPARE(codeField->property("text").toString(), QStringLiteral("KIVODEMO"));
+        QVERIFY(!codeField->isEnabled());
+        QCOMPARE(router().currentRoute(), QStringLiteral("/welcome/inviter_code"));
+        QTRY_COMPARE_WITH_TIMEOUT(router().currentRoute(), QStringLiteral("/home"), 3000);
+        QCOMPARE(service<UserService>().inviterCode(), QStringLiteral("KIVODEMO"));
         QVERIFY(service<SessionService>().isLogged());
         QVERIFY(!service<AppInfo>().udid().isEmpty());
         waitForHomeLoad();

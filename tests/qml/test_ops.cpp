@@ -94,3 +94,12 @@ QObject *TestOps::ordersController(QObject *owner, const QVariantMap &fixture)
     QQmlEngine::setObjectOwnership(orders, QQmlEngine::CppOwnership);
     return orders;
 }
+
+QObject *TestOps::rewardsStage(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the reward controllers' dialogs in");
+    auto *stage = new RewardsStage({m_ui->router, m_ui->alerts, m_ui->messenger}, fixture, owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
+}

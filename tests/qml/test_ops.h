@@ -2,6 +2,7 @@
 #include "controllers/banner_feed.h"
 
 #include "plans_stage.h"
+#include "rewards_stage.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -34,6 +35,9 @@ public:
     // Payment and orders controllers over a scripted server (see PaymentStage), living as long as owner.
     Q_INVOKABLE QObject *payController(QObject *owner, const QVariantMap &args, const QVariantMap &fixture);
     Q_INVOKABLE QObject *ordersController(QObject *owner, const QVariantMap &fixture);
+    // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
+    // living as long as owner.
+    Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);
     // Where the controllers made here show dialogs, routes and notices.
     void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 

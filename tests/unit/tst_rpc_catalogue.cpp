@@ -276,6 +276,66 @@ private slots:
         answer(R"([{"id":1,"imageUri":"i","uri":"u"}, 3])");
         QVERIFY_THROWS_EXCEPTION(ModelTypeError, awaitTask(SystemProxy(f.context).ads()));
     }
+
+    // Whatever the server answered, the code is used up: the answer only decorates the dialog.
+    void redeemAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("uri");
+        const QString fallback = RedeemResult::kDefaultMessage;
+        QTest::newRow("both") << QByteArray(R"({"success_msg":"已獲得 7 天","uri":"/personal/plans"})") << "已獲得 7 天"
+                              << "/personal/plans";
+        QTest::newRow("neither") << QByteArray("{}") << fallback << "";
+        QTest::newRow("message only") << QByteArray(R"({"success_msg":"好"})") << "好" << "";
+        QTest::newRow("route only") << QByteArray(R"({"uri":"/personal/coupons"})") << fallback << "/personal/coupons";
+        QTest::newRow("nulls") << QByteArray(R"({"success_msg":null,"uri":null})") << fallback << "";
+        QTest::newRow("not texts") << QByteArray(R"({"success_msg":5,"uri":["/x"]})") << fallback << "";
+        QTest::newRow("an empty message is the server's") << QByteArray(R"({"success_msg":""})") << "" << "";
+        QTest::newRow("null result") << QByteArray("null") << fallback << "";
+        QTest::newRow("list result") << QByteArray("[]") << fallback << "";
+    }
+    void redeemAnswers()
+    {
+        QFETCH(QByteArray, result);
+        Fixture f;
+        f.server->answer = "{\"result\":" + result + "}";
+        const RedeemResult redeemed = awaitTask(UserProxy(f.context).redeemCode("KIVO2024"));
+        QTEST(redeemed.successMsg, "message");
+        QTEST(redeemed.uri, "uri");
+    }
+
+    void shareInfo_data()
+    {
+        QTest::addColumn<QByteArray>("result");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QStringList>("texts"); // url, message, rules
+        QTest::addColumn<qint64>("inviteUsers");
+        QTest::addColumn<qint64>("rewards");
+        QTest::newRow("all keys") << QByteArray(R"({"url":"u","message":"m","rules":"r","inviteUsers":3,"rewards":21})")
+                                  << true << QStringList{"u", "m", "r"} << qint64(3) << qint64(21);
+        QTest::newRow("no keys") << QByteArray("{}") << true << QStringList{"", "", ""} << qint64(0) << qint64(0);
+        QTest::newRow("nulls") << QByteArray(R"({"url":null,"message":null,"rules":null,"inviteUsers":null,"rewards":null})")
+                               << true << QStringList{"", "", ""} << qint64(0) << qint64(0);
+        QTest::newRow("figure as text") << QByteArray(R"({"inviteUsers":"3"})") << false << QStringList() << qint64(0) << qint64(0);
+        QTest::newRow("not an object") << QByteArray("[]") << false << QStringList() << qint64(0) << qint64(0);
+    }
+    void shareInfo()
+    {
+        QFETCH(QByteArray, result);
+        QFETCH(bool, valid);
+        QFETCH(QStringList, texts);
+        Fixture f;
+        f.server->answer = "{\"result\":" + result + "}";
+        if (!valid) {
+            QVERIFY_THROWS_EXCEPTION(ModelTypeError, awaitTask(ShareProxy(f.context).info("ME")));
+            return;
+        }
+        const ShareInfo info = awaitTask(ShareProxy(f.context).info("ME"));
+        QCOMPARE((QStringList{info.url, info.message, info.rules}), texts);
+        QTEST(info.inviteUsers, "inviteUsers");
+        QTEST(info.rewards, "rewards");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRpcCatalogue)

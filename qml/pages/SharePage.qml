@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+
+// The user's own invitation code with what it has brought, a QR code for downloading the
+// application, and the invitation message to send to friends.
+AppLoaderPage {
+    id: page
+    objectName: "sharePage"
+    title: "分享好友"
+    property var controller: Registry.get("ShareController")
+
+    load: function (force) { return page.controller ? page.controller.load(force) : null }
+
+    function _share(text) {
+        Clipboard.setText(text)
+        Messenger.show("邀請連結已複製")
+    }
+
+    // One of the three figures: a large value over its caption, a third of the row wide.
+    component Figure: Column {
+        property alias caption: captionText.text
+        default property alias value: valueBox.data
+        width: parent.width / 3
+        spacing: 2
+        Item {
+            id: valueBox
+            width: parent.width
+            height: childrenRect.height
+        }
+        Label {
+            id: captionText
+            anchors.horizontalCenter: parent.horizontalCenter
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: Theme.onSurfaceVariant
+        }
+    }
+    // Size 30, smaller only when a long value would not fit its third of the row.
+    component Number: Label {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.PlainText
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 14
+        font.pixelSize: 30
+        color: Theme.onSurface
+    }
+    component Heading: Label {
+        Layout.fillWidth: true
+        Layout.topMargin: 16
+        Layout.bottomMargin: 4
+        textFormat: Text.PlainText
+        font.pixelSize: 16
+        font.weight: Font.Medium
+        color: Theme.onSurface
+    }
+    component Line: Label {
+        Layout.fillWidth: true
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font.pixelSize: 14
+        lineHeight: 1.3
+        color: Theme.onSurfaceVariant
+    }
+
+    delegate: Component {
+        WidthLimit {
+            implicitHeight: column.implicitHeight + 24
+            ColumnLayout {
+                id: column
+                width: parent.width
+                y: 8
+                spacing: 0
+
+                Row {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 8
+                    Layout.rightMargin: 8
+                    Figure {
+                        caption: "邀請碼"
+                        CopyableText {
+                            objectName: "inviteCode"
+                            width: parent.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: page.controller.inviteCode
+                            textFormat: Text.PlainText
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: 14
+                            noticeText: "邀請碼已複製"
+                            font.pixelSize: 30
+                        }
+                    }
+                    Figure {
+                        caption: "邀請人數"
+                        Number { objectName: "inviteUsers"; text: String(page.controller.inviteUsers) }
+                    }
+                    Figure {
+                        caption: "獎勵天數"
+                        Number { objectName: "rewards"; text: String(page.controller.rewards) }
+                    }
+                }
+
+                // Dark modules on the light tile in both themes: an inverted code does not scan.
+                QrCodeView {
+                    objectName: "shareCode"
+                    readonly property real side: Math.min(column.width - 128, 280)
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 24
+                    Layout.preferredWidth: side
+                    Layout.preferredHeight: side
+                    visible: page.controller.url.length > 0
+                    text: page.controller.url
+                    color: Theme.dark ? Theme.onSecondary : Theme.secondary
+                }
+                Label {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 8
+                    text: "掃二維碼即可下載安裝包"
+                    font.pixelSize: 12
+                    color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                }
+
+                AppButton {
+                    objectName: "shareButton"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    Layout.topMargin: 24
+                    text: "分享"
+                    // Nothing to copy, nothing to announce.
+                    clickAction: page.controller.message.length > 0 ? () => page._share(page.controller.message) : null
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    spacing: 0
+                    Heading { text: "邀請步驟" }
+                    Line { text: "◆ TA通過您的邀請連結或者掃碼下載應用程式" }
+                    Line { text: "◆ TA安裝並註冊" }
+                    Line { text: "◆ TA綁定您的邀請碼" }
+                    Heading { text: "獎勵規則" }
+                    Line {
+                        objectName: "rules"
+                        text: page.controller.rules
+                    }
+                }
+            }
+        }
+    }
+}
