@@ -43,6 +43,9 @@ int main(int argc, char *argv[])
     // A transport that could not start still leaves a client that reports network errors.
     if (const std::exception_ptr failure = runToCompletion(KivoDio::init(*registry.find<SettingService>())))
         logFailure("transport start-up", failure);
+    // A live transparent connection keeps the API servers' routes in step with their addresses.
+    if (KivoDio *dio = KivoDio::instance())
+        QObject::connect(dio, &KivoDio::apiIpsChanged, registry.find<VpnService>(), &VpnService::renewApiRoutes);
 
     QQmlApplicationEngine engine;
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());

@@ -65,7 +65,6 @@ AppListPage {
     }
     SettingTile {
         objectName: "smartRulesRow"
-        visible: false // until the rules screen is registered
         title: "智能代理自定義規則"
         arrow: true
         onActivated: Router.push("/settings/smart_url")

@@ -6,8 +6,11 @@
 #include "platform/device_info.h"
 #include "platform/platform.h"
 #include "proxy/http_proxy.h"
-#include "proxy/stray_helpers.h"
+#include "proxy/route_ledger.h"
+#include "proxy/stale_tunnel.h"
 #include "proxy/system_proxy_recovery.h"
+#include "proxy/wintun_proxy.h"
+#include "rpc/kivo_dio.h"
 #include "services/node_service.h"
 #include "services/ping_service.h"
 #include "services/session_service.h"
@@ -19,8 +22,10 @@
 #include "util/app_info.h"
 #include "util/logger.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace {
 
@@ -68,6 +73,22 @@ UserSystemProxyStore userProxyStoreIn(SettingService *settings)
     };
 }
 
+// The transparent mode's routes, recorded where a restart of the computer (which drops them
+// from the table) usually clears them too.
+RouteLedger &hostRouteLedger()
+{
+#ifdef Q_OS_WIN
+    const auto location = QStandardPaths::TempLocation;
+#else
+    const auto location = QStandardPaths::RuntimeLocation;
+#endif
+    static RouteLedger ledger(QDir(QStandardPaths::writableLocation(location)).filePath(RouteLedger::kFileName));
+    return ledger;
+}
+
+// How long a connect waits for the API servers' addresses being resolved.
+constexpr std::chrono::seconds kApiAddressWait(2);
+
 } // namespace
 
 void initServices(ServiceRegistry &registry, const QString &settingsDir)
@@ -81,18 +102,43 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     auto *nodes = registry.put(NodeService::init(*settings, *users, rpc));
     const UserSystemProxyStore userProxyStore = userProxyStoreIn(settings);
     VpnService::Modes modes;
-    modes.makeHttpProxy = [settings, settingsDir, userProxyStore](Proxy::StateCallback onState, VpnService &service) {
+    modes.makeHttpProxy = [settings, userProxyStore](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<HttpProxy>(
             std::move(onState), windowMessenger(),
             HttpProxy::Environment{
                 .platform = hostPlatform(),
                 .configuredSocksPort = [settings] { return int(settings->getInt(SettingKeys::socksPort).value_or(0)); },
                 .renewLink = [&service] { service.reconnect(true); },
-                .rulesDirectory = settingsDir,
+                .rulesDirectory = settings->directory(),
                 .userProxyStore = userProxyStore,
                 .shareWithLan = [settings] { return settings->getInt(SettingKeys::allowLan).value_or(0) == 1; },
             });
     };
+#ifdef Q_OS_WIN
+    // Linux has the tunnel helpers but not yet the routes and DNS the mode needs: without this
+    // mode the settings offer no transparent switch there.
+    modes.makeWintunProxy = [settings, &registry](Proxy::StateCallback onState, VpnService &service) {
+        return std::make_unique<WintunProxy>(
+            std::move(onState), windowMessenger(),
+            WintunProxy::Environment{
+                .platform = hostPlatform(),
+                .configuredSocksPort = [settings] { return int(settings->getInt(SettingKeys::socksPort).value_or(0)); },
+                .renewLink = [&service] { detached(service.reconnect(true), "link renewal"); },
+                .reconnect = [&service] { detached(service.reconnect(), "reconnect on a new network"); },
+                .apiAddresses = []() -> QCoro::Task<QSet<QString>> {
+                    KivoDio *dio = KivoDio::instance();
+                    if (!dio)
+                        co_return QSet<QString>();
+                    co_return co_await dio->settledApiIps(kApiAddressWait);
+                },
+                .setLatencySource = [&registry](const QString &address) {
+                    if (auto *ping = registry.find<PingService>())
+                        ping->setSourceAddress(address);
+                },
+                .routes = hostRouteLedger(),
+            });
+    };
+#endif
     registry.put(new VpnService(*settings, modes, nodes));
     registry.put(new PingService());
     // Not awaited: runs right after the current step.
@@ -108,7 +154,7 @@ void repairAfterEarlierRun(ServiceRegistry &registry)
     detached(resetStaleSystemProxy(hostPlatform().shell(), hostPlatform().helpers(),
                                    userProxyStoreIn(registry.find<SettingService>()), connectionUp),
              "system proxy repair");
-    detached(endStrayHelpers(hostPlatform().tools(), connectionUp), "stray helpers");
+    detached(resetStaleTunnel(hostPlatform().tools(), hostRouteLedger(), connectionUp), "stale tunnel");
 }
 
 void cleanCachedSP(ServiceRegistry &registry)

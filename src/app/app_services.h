@@ -8,7 +8,8 @@ class ServiceRegistry;
 void initServices(ServiceRegistry &registry, const QString &settingsDir = {});
 
 // Clears what a client that died connected left behind: the system proxy on one of our local ports
-// (the user's own setting, or direct connections, is put back) and helpers still running. Only for
+// (the user's own setting, or direct connections, is put back), helpers still running and the
+// transparent mode's recorded routes. Only for
 // the one running client: another client's proxy and helpers are its own.
 void repairAfterEarlierRun(ServiceRegistry &registry);
 

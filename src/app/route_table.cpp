@@ -8,9 +8,11 @@
 #include "controllers/orders_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/proxy_app_controller.h"
 #include "controllers/redeem_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/share_controller.h"
+#include "controllers/smart_url_routes.h"
 #include "controllers/socks_port_controller.h"
 #include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
@@ -84,6 +86,13 @@ const QHash<QString, RouteDef> &routes()
         {QStringLiteral("/settings/socks_port"),
          {QStringLiteral("SocksPortPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
               r.put(SocksPortController::create(r, uid), uid);
+          }}},
+        {QStringLiteral("/settings/smart_url"), SmartUrlRoutes::list()},
+        {QStringLiteral("/settings/smart_url/edit"), SmartUrlRoutes::edit()},
+        {QStringLiteral("/settings/smart_url/edit/strategy"), SmartUrlRoutes::strategy()},
+        {QStringLiteral("/settings/proxy_app"),
+         {QStringLiteral("ProxyAppPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              r.put(ProxyAppController::create(r, uid), uid);
           }}},
         {QStringLiteral("/support/tickets"), TicketRoutes::list()},
         {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},

@@ -35,6 +35,8 @@ class RunningProcess : public QObject
 public:
     using QObject::QObject;
     virtual bool isRunning() const = 0;
+    // The operating system's id of the process, as the system tools list it.
+    virtual qint64 processId() const = 0;
     // Ends the process; ended() follows with killedByUs set.
     virtual void kill() = 0;
 

@@ -10,6 +10,9 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -48,6 +51,7 @@ public:
     }
 
     bool isRunning() const override { return m_process->state() != QProcess::NotRunning; }
+    qint64 processId() const override { return m_process->processId(); }
 
     void kill() override
     {
@@ -86,7 +90,7 @@ std::unique_ptr<QProcess> makeProcess(const Command &command)
     process->setArguments(command.arguments);
     // A helper must not outlive the client: killed outright (kill -9, a lost X server), the
     // client cannot stop it, and kv-ss-local would keep a SOCKS5 port into the node open. On
-    // Windows that takes a job object with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE holding the helpers.
+    // Windows the helpers join a job that ends them with the client (joinHelperJob).
 #ifdef Q_OS_LINUX
     // The kernel asks the helper to end politely, so it still removes its files. This runs
     // between fork and exec, where only async-signal-safe calls are allowed.
@@ -99,6 +103,42 @@ std::unique_ptr<QProcess> makeProcess(const Command &command)
 #endif
     return process;
 }
+
+#ifdef Q_OS_WIN
+// The job of the client's helpers. Its only handle is this process's, and the system closes it
+// when the client ends, however it ends; JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE then ends the helpers.
+HANDLE helperJob()
+{
+    static const HANDLE job = [] {
+        HANDLE created = CreateJobObjectW(nullptr, nullptr);
+        if (!created)
+            return HANDLE(nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits;
+        ZeroMemory(&limits, sizeof limits);
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            CloseHandle(created);
+            return HANDLE(nullptr);
+        }
+        return created;
+    }();
+    return job;
+}
+
+// Processes the helper starts from now on join the job with it. Failing to join (a system that
+// refuses nested jobs) leaves the helper as it was: ended by handle and image name.
+void joinHelperJob(const QProcess &process)
+{
+    const HANDLE job = helperJob();
+    if (!job)
+        return;
+    const HANDLE handle = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(process.processId()));
+    if (!handle)
+        return;
+    AssignProcessToJobObject(job, handle);
+    CloseHandle(handle);
+}
+#endif
 
 } // namespace
 
@@ -130,5 +170,8 @@ QCoro::Task<ProcessHandle> ProcessRunner::start(Command command)
     process->start();
     if (!co_await started(*process))
         throw CommandError(process->errorString().toStdString());
+#ifdef Q_OS_WIN
+    joinHelperJob(*process);
+#endif
     co_return makeProcessHandle(new QtRunningProcess(std::move(process)));
 }

@@ -10,12 +10,17 @@ class SystemTools
 public:
     virtual ~SystemTools() = default;
 
-    // "netstat -aon -p tcp": TCP endpoints; a listening port shows as ":" + port + " ".
+    // "netstat -aon -p tcp": TCP endpoints, one row each: "TCP", local and foreign address, state
+    // and the id of the owning process. The transparent mode trusts a SOCKS port only when its
+    // listening row carries the id of the kv-ss-local it started (a helper's own child listening
+    // for it must be reported under the helper's id).
     virtual QCoro::Task<QString> tcpTable() = 0;
     // "taskkill /f /t /im <image>": ends the helper processes with that image name.
     virtual QCoro::Task<int> killImage(QString image) = 0;
-    // "route print -4": the IPv4 routing table, a default route as
-    // "0.0.0.0  0.0.0.0  <gateway>  <interface address>  <metric>".
+    // "route print -4": the IPv4 routing table, a row per route as
+    // "<destination>  <mask>  <gateway or On-link>  <interface address>  <metric>". The winning
+    // default route has the lowest metric; however the tunnel's capture is made, it shows as a
+    // default route through the adapter's gateway that wins, and host routes as mask 255.255.255.255.
     virtual QCoro::Task<QString> routeTable() = 0;
     // "route add <destination> <gateway>" / "route delete <destination> <gateway>".
     virtual QCoro::Task<int> addRoute(QString destination, QString gateway) = 0;

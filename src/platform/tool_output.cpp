@@ -9,34 +9,107 @@ bool mentionsPort(const QString &netstat, int port)
     return netstat.contains(u':' + QString::number(port));
 }
 
-bool listensOn(const QString &netstat, int port)
-{
-    return netstat.contains(u':' + QString::number(port) + u' ');
-}
-
 namespace {
-const QString kAddress = QStringLiteral(R"((?<defR>\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}))");
 
-std::optional<QString> firstAddress(const QString &text, const QRegularExpression &pattern)
+bool isIpv4(const QString &text)
 {
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(u"defR");
+    static const QRegularExpression dotted(QStringLiteral(R"(^\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}$)"));
+    return dotted.match(text).hasMatch();
 }
+
+QStringList columns(const QString &line)
+{
+    static const QRegularExpression space(QStringLiteral(R"(\s+)"));
+    return line.split(space, Qt::SkipEmptyParts);
+}
+
+bool isDefault(const RouteRow &row)
+{
+    return row.destination == u"0.0.0.0" && row.netmask == u"0.0.0.0";
+}
+
 } // namespace
 
-std::optional<QString> defaultGateway(const QString &routePrint)
+QList<qint64> listenerPids(const QString &netstat, int port)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(0\.0\.0\.0.*?0\.0\.0\.0.*?)") + kAddress);
-    return firstAddress(routePrint, pattern);
+    const QString suffix = u':' + QString::number(port);
+    QList<qint64> pids;
+    for (const QString &line : splitLines(netstat)) {
+        const QStringList fields = columns(line);
+        if (fields.size() != 5 || fields[0] != u"TCP" || !fields[1].endsWith(suffix))
+            continue;
+        const QString &foreign = fields[2];
+        const bool anyPeer = foreign == u"0.0.0.0:0" || foreign == u"[::]:0";
+        bool numeric = false;
+        const qint64 pid = fields[4].toLongLong(&numeric);
+        if (numeric && (fields[3] == u"LISTENING" || anyPeer))
+            pids << pid;
+    }
+    return pids;
+}
+
+QList<RouteRow> routeRows(const QString &routePrint)
+{
+    QList<RouteRow> rows;
+    for (const QString &line : splitLines(routePrint)) {
+        const QStringList fields = columns(line);
+        if (fields.size() != 5 || !isIpv4(fields[0]) || !isIpv4(fields[1]) || !isIpv4(fields[3]))
+            continue;
+        if (!isIpv4(fields[2]) && fields[2] != u"On-link")
+            continue;
+        bool numeric = false;
+        const int metric = fields[4].toInt(&numeric);
+        if (numeric)
+            rows << RouteRow{fields[0], fields[1], fields[2], fields[3], metric};
+    }
+    return rows;
+}
+
+std::optional<QString> defaultGateway(const QString &routePrint, const QString &skip)
+{
+    for (const RouteRow &row : routeRows(routePrint)) {
+        if (isDefault(row) && isIpv4(row.gateway) && row.gateway != skip)
+            return row.gateway;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> defaultRouteInterface(const QString &routePrint, const QString &gateway)
 {
-    // The gateway always comes from defaultGateway, digits and dots only.
-    const QRegularExpression pattern(QStringLiteral(R"(0\.0\.0\.0.*?0\.0\.0\.0.*?)") + gateway + QStringLiteral(".*?") + kAddress);
-    return firstAddress(routePrint, pattern);
+    for (const RouteRow &row : routeRows(routePrint)) {
+        if (isDefault(row) && row.gateway == gateway)
+            return row.interfaceAddress;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> bestDefaultGateway(const QString &routePrint)
+{
+    std::optional<RouteRow> best;
+    bool tie = false;
+    for (const RouteRow &row : routeRows(routePrint)) {
+        if (!isDefault(row))
+            continue;
+        if (!best || row.metric < best->metric) {
+            best = row;
+            tie = false;
+        } else if (row.metric == best->metric && row.gateway != best->gateway) {
+            tie = true;
+        }
+    }
+    if (!best || tie)
+        return std::nullopt;
+    return best->gateway;
+}
+
+QStringList hostRouteGateways(const QString &routePrint, const QString &destination)
+{
+    QStringList gateways;
+    for (const RouteRow &row : routeRows(routePrint)) {
+        if (row.destination == destination && row.netmask == u"255.255.255.255")
+            gateways << row.gateway;
+    }
+    return gateways;
 }
 
 bool listsAdapter(const QString &ipconfig, const QString &adapter)

@@ -6,7 +6,11 @@
 #include "rpc/cache.h"
 #include "util/setting_keys.h"
 #include "util/string_store.h"
+#include "util/detached.h"
 #include "util/url.h"
+
+#include <QCoroSignal>
+#include <QPointer>
 
 namespace {
 const QString kApisEntry = QStringLiteral("apis");
@@ -130,7 +134,33 @@ QCoro::Task<void> KivoDio::forceTest()
 void KivoDio::updateApiIps()
 {
     m_apiIps = std::make_shared<QSet<QString>>();
-    resolveInto(m_apiIps, m_setup.builtInApis + m_apis, m_dns);
+    m_resolving = true;
+    detached(resolveApiIps(m_apiIps, m_setup.builtInApis + m_apis), "API address resolution");
+}
+
+QCoro::Task<void> KivoDio::resolveApiIps(std::shared_ptr<QSet<QString>> ips, QStringList urls)
+{
+    const QPointer<KivoDio> self(this);
+    co_await resolveInto(ips, urls, m_dns);
+    if (!self || ips != m_apiIps)
+        co_return; // a newer resolution runs
+    m_resolving = false;
+    const bool changed = *ips != m_settledApiIps;
+    m_settledApiIps = *ips;
+    emit apiIpsSettled();
+    if (changed)
+        emit apiIpsChanged();
+}
+
+QCoro::Task<QSet<QString>> KivoDio::settledApiIps(std::chrono::milliseconds limit)
+{
+    if (m_resolving) {
+        const QPointer<KivoDio> self(this);
+        co_await qCoro(this, &KivoDio::apiIpsSettled, limit);
+        if (!self)
+            co_return QSet<QString>();
+    }
+    co_return QSet<QString>(*m_apiIps);
 }
 
 DududurOptions KivoDio::buildOptions() const

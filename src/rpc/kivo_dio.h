@@ -2,9 +2,11 @@
 #include "dududur/dududur.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <memory>
 
 class Cache;
@@ -13,8 +15,9 @@ class StringStore;
 
 // The program's holder of the API base URLs, the secure endpoint URI and the API addresses;
 // every remote call takes its client from get().
-class KivoDio
+class KivoDio : public QObject
 {
+    Q_OBJECT
 public:
     struct Setup
     {
@@ -44,11 +47,20 @@ public:
     const QUrl &secureUri() const { return m_secureUri; }
     // IPv4 addresses of all API hosts, filled in the background after updateApis.
     const QSet<QString> &apiIps() const { return *m_apiIps; }
+    // apiIps once the resolution under way, if any, has ended, or after limit at the latest.
+    QCoro::Task<QSet<QString>> settledApiIps(std::chrono::milliseconds limit);
     Dududur &dududur() { return m_dududur; }
+
+signals:
+    // A resolution ended with another set of addresses than the one before.
+    void apiIpsChanged();
+    // A resolution ended (superseded ones do not).
+    void apiIpsSettled();
 
 private:
     DududurOptions buildOptions() const;
     void updateApiIps();
+    QCoro::Task<void> resolveApiIps(std::shared_ptr<QSet<QString>> ips, QStringList urls);
 
     StringStore &m_settings;
     Cache &m_cache;
@@ -58,4 +70,6 @@ private:
     QStringList m_apis;
     QUrl m_secureUri;
     std::shared_ptr<QSet<QString>> m_apiIps;
+    QSet<QString> m_settledApiIps; // the set the last resolution ended with
+    bool m_resolving = false;
 };

@@ -1,6 +1,7 @@
 #include "services/setting_service.h"
 
 #include "build_config.h"
+#include "util/atomic_file.h"
 #include "util/setting_keys.h"
 #include "util/logger.h"
 
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
 
@@ -33,18 +33,9 @@ QJsonObject keepKnownKinds(const QJsonObject &raw)
     return clean;
 }
 
-// Replaces the file in one step, readable and writable by its owner only: the store holds the
-// encrypted session token and the user's account details.
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr)
-{
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-                         file.write(bytes) == bytes.size() && file.commit();
-    if (!written && error)
-        *error = file.errorString();
-    return written;
-}
+// The store holds the encrypted session token and the user's account details: readable and
+// writable by its owner only.
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 // bytes: the file as read, when it loaded.
 Load readStore(const QString &path, QJsonObject &out, QByteArray *bytes = nullptr)
@@ -69,7 +60,7 @@ Load readStore(const QString &path, QJsonObject &out, QByteArray *bytes = nullpt
 void backupPreferences(const QString &path, const QString &backup, const QByteArray &loaded)
 {
     qCInfo(lcSetting).noquote() << "support directory:" << QFileInfo(path).absolutePath();
-    writeAtomically(backup, loaded);
+    writeAtomically(backup, loaded, kOwnerOnly);
 }
 
 // The unreadable file is kept aside rather than deleted, so that nothing is destroyed by the repair.
@@ -90,13 +81,18 @@ void restorePreferences(const QString &path, const QString &backup)
     const QJsonDocument doc = QJsonDocument::fromJson(text);
     if (doc.isNull() || !text.contains("\":"))
         return;
-    writeAtomically(path, text);
+    writeAtomically(path, text, kOwnerOnly);
 }
 } // namespace
 
 SettingService::SettingService(QString path, QJsonObject values)
     : m_path(std::move(path)), m_values(std::move(values)), m_aes(QByteArray(BuildConfig::settingsAesKey))
 {
+}
+
+QString SettingService::directory() const
+{
+    return QFileInfo(m_path).absolutePath();
 }
 
 SettingService *SettingService::init(const QString &dir)
@@ -208,7 +204,7 @@ bool SettingService::store(QStringView key, const QJsonValue &value)
 bool SettingService::writeFile() const
 {
     QString error;
-    if (!writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Compact), &error)) {
+    if (!writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Compact), kOwnerOnly, &error)) {
         qCWarning(lcSetting) << "writing the settings file failed:" << error;
         return false;
     }

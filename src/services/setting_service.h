@@ -17,6 +17,9 @@ public:
     static SettingService *init(const QString &dir = {});
 
     QString filePath() const { return m_path; }
+    // The per-user support directory the store lives in; the custom rule files and the
+    // per-application list live beside it.
+    QString directory() const;
     QString backupPath() const;
 
     std::optional<QString> getString(QStringView key) const override;

@@ -3,6 +3,7 @@
 #include "services/node_link_source.h"
 #include "util/setting_keys.h"
 #include "services/setting_service.h"
+#include "util/detached.h"
 
 #include <QJsonValue>
 #include <QLoggingCategory>
@@ -185,6 +186,12 @@ QCoro::Task<> VpnService::_switchTo(bool enabled)
         co_await to->connect(link, m_activeProxyMode);
     }
     m_switching = false;
+}
+
+void VpnService::renewApiRoutes()
+{
+    if (m_wintunProxy)
+        detached(m_wintunProxy->setMode(m_activeProxyMode), "API route renewal");
 }
 
 void VpnService::onClose()

@@ -18,6 +18,8 @@ class VpnService : public QObject, public Lifecycle
     Q_PROPERTY(int state READ stateIndex NOTIFY stateChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY stateChanged)
     Q_PROPERTY(bool isStopped READ isStopped NOTIFY stateChanged)
+    // The SOCKS port the live connection uses, whichever mode is active; 0 while not connected.
+    Q_PROPERTY(int activeSocksPort READ socksPort NOTIFY stateChanged)
 public:
     // Builds a mode that reports to onState; the service is handed over for the modes' own
     // renewals (reconnect).
@@ -66,6 +68,8 @@ public:
     // Switches the active mode, carrying a live connection across; the latest request wins.
     // Turning on an absent transparent mode is refused.
     QCoro::Task<> wintunMode(bool enabled);
+    // The API servers' addresses changed: a live transparent connection renews their routes.
+    void renewApiRoutes();
 
     void onClose() override;
 

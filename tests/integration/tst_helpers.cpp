@@ -159,7 +159,7 @@ private slots:
 
         // The listing shows the port the way the modes look for it.
         LinuxSystemTools tools(m_shell, ProxyFolder(kProxyDir));
-        QVERIFY(ToolOutput::listensOn(QCoro::waitFor(tools.tcpTable()), socksPort));
+        QVERIFY(!ToolOutput::listenerPids(QCoro::waitFor(tools.tcpTable()), socksPort).isEmpty());
 
         // The password is in no process listing and its configuration file is gone.
         QTRY_VERIFY(QDir(m_sandbox.path()).entryList({"kv-ss-local-*"}, QDir::Files).isEmpty());
@@ -283,7 +283,7 @@ private slots:
             "192.0.2.0/24 dev eth0 proto kernel scope link src 192.0.2.2\n"
             "unreachable 198.51.100.0/24\n",
             "4: eth0    inet 192.0.2.2/24 brd 192.0.2.255 scope global eth0\\       valid_lft forever\n");
-        QCOMPARE(ToolOutput::defaultGateway(routes), std::optional<QString>("192.0.2.1"));
+        QCOMPARE(ToolOutput::defaultGateway(routes, "10.1.87.1"), std::optional<QString>("192.0.2.1"));
         QCOMPARE(ToolOutput::defaultRouteInterface(routes, "192.0.2.1"), std::optional<QString>("192.0.2.2"));
         QVERIFY(routes.contains("192.0.2.0    255.255.255.0"));
 
@@ -300,7 +300,7 @@ private slots:
             "   3: garbage:zz 1:2 0A\n");
         QVERIFY(netstat.contains("127.0.0.1:12345        0.0.0.0:0              LISTENING"));
         QVERIFY(netstat.contains("127.0.0.1:50084"));
-        QVERIFY(ToolOutput::listensOn(netstat, 12346)); // [::1]:12346
+        QCOMPARE(ToolOutput::listenerPids(netstat, 12346), QList<qint64>{0}); // [::1]:12346
         QCOMPARE(netstat.count('\n'), 3);
     }
 };

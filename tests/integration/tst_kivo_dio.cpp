@@ -10,6 +10,7 @@
 #include "services/setting_service.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -68,6 +69,27 @@ private slots:
         QCOMPARE(dio->dududur().options()->baseUrls, (QStringList{remoteA, remoteB}));
         QCOMPARE(dio->dududur().options()->secureUri, QUrl(kRemoteSecure));
         QCOMPARE(cache->getSync("baseUrl"), remoteB); // FastDio reuses it for the first client
+    }
+
+    // The transparent mode waits for a resolution under way and hears of a changed set.
+    void apiAddressesSettle()
+    {
+        start();
+        QSignalSpy changed(dio.get(), &KivoDio::apiIpsChanged);
+        QCOMPARE(awaitTask(dio->settledApiIps(2s)), QSet<QString>()); // nothing under way: at once
+        awaitTask(dio->updateApis({remoteA, remoteB}, kRemoteSecure));
+        QCOMPARE(awaitTask(dio->settledApiIps(2s)), (QSet<QString>{"127.0.0.1", "127.0.0.2"}));
+        QCOMPARE(changed.size(), 1);
+        awaitTask(dio->updateApis({remoteB, remoteA}, kRemoteSecure)); // the same addresses again
+        QCOMPARE(awaitTask(dio->settledApiIps(2s)), (QSet<QString>{"127.0.0.1", "127.0.0.2"}));
+        QCOMPARE(changed.size(), 1);
+        // A name is looked up in the background: the answer waits for it.
+        QSignalSpy settled(dio.get(), &KivoDio::apiIpsSettled);
+        awaitTask(dio->updateApis({QStringLiteral("http://localhost:%1").arg(HttpTestServer::closedPort())}, kRemoteSecure));
+        QCOMPARE(settled.size(), 0);
+        QCOMPARE(awaitTask(dio->settledApiIps(2s)), QSet<QString>{"127.0.0.1"});
+        QCOMPARE(settled.size(), 1);
+        QCOMPARE(changed.size(), 2);
     }
 
     void legacyPlainCopiesAreReadWhenNoEntryExists()

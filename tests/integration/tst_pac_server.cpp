@@ -2,9 +2,9 @@
 // a JavaScript engine the way a browser runs it.
 #include "proxy/server/pac_server.h"
 #include "proxy/server/server_error.h"
+#include "pac_script.h"
 
 #include <QFile>
-#include <QJSEngine>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -39,18 +39,6 @@ void writeFile(const QString &path, const QByteArray &content)
     file.write(content);
 }
 
-// The helper functions a browser's PAC engine provides, as far as a PAC script may use them.
-const char *const kPacShim = R"(
-function isPlainHostName(host) { return host.indexOf(".") < 0; }
-function dnsDomainIs(host, domain) { return host.length >= domain.length && host.substring(host.length - domain.length) === domain; }
-function shExpMatch(text, pattern) {
-  var re = new RegExp("^" + pattern.replace(/[.+^${}()|[\]\\]/g, "\\$&").replace(/\*/g, ".*").replace(/\?/g, ".") + "$");
-  return re.test(text);
-}
-function isInNet() { return false; }
-function dnsResolve() { return null; }
-function myIpAddress() { return "127.0.0.1"; }
-)";
 }
 
 class TstPacServer : public QObject
@@ -115,6 +103,10 @@ private slots:
         QTest::newRow("quote without comma") << true << QByteArray("\"a.com\"\r\n") << QString();
         QTest::newRow("entries") << true << QByteArray("\"a.com\",\r\n\"b.com\",\r\n")
                                  << QStringLiteral("\"a.com\",\r\n\"b.com\",\r\n");
+        QTest::newRow("LF and blank lines") << true << QByteArray("\n\"a.com\",\n\n\"b.com\",\n")
+                                            << QStringLiteral("\"a.com\",\r\n\"b.com\",\r\n");
+        QTest::newRow("line that is no rule") << true << QByteArray("\"a.com\",\r\n\"b.com\\\",\r\n\"c d\",\r\n")
+                                              << QStringLiteral("\"a.com\",\r\n");
     }
     void readRules()
     {
@@ -186,6 +178,20 @@ private slots:
         QVERIFY(fetch(server.pacUrl()).body.contains("\"second.example\""));
     }
 
+    // A hand-edited line ending in a backslash would escape its closing quote and break the
+    // whole script, so that nothing at all went through the node.
+    void brokenLineLeavesTheScriptWorking()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("user_gfw_1.txt")), "\"a.example\\\",\r\n\"b.example\",\r\n");
+        PacServer server(0, 1080, dir.path());
+        server.start();
+        const QString script = QString::fromUtf8(fetch(server.pacUrl()).body);
+        QCOMPARE(findProxyForHost(script, QStringLiteral("b.example")),
+                 QStringLiteral("SOCKS5 127.0.0.1:1080; SOCKS 127.0.0.1:1080"));
+        QCOMPARE(findProxyForHost(script, QStringLiteral("a.example")), QStringLiteral("DIRECT"));
+    }
+
     void decidesPerHost_data()
     {
         QTest::addColumn<QString>("host");
@@ -211,15 +217,7 @@ private slots:
         PacServer server(0, 12345, dir.path());
         server.start();
         const QString script = QString::fromUtf8(fetch(server.pacUrl()).body);
-
-        QJSEngine engine;
-        QVERIFY(!engine.evaluate(QString::fromLatin1(kPacShim)).isError());
-        const QJSValue loaded = engine.evaluate(script);
-        QVERIFY2(!loaded.isError(), qPrintable(loaded.toString()));
-        const QJSValue result = engine.globalObject().property(QStringLiteral("FindProxyForURL"))
-                                    .call({QStringLiteral("https://%1/").arg(host), host});
-        QVERIFY2(!result.isError(), qPrintable(result.toString()));
-        QCOMPARE(result.toString(),
+        QCOMPARE(findProxyForHost(script, host),
                  proxied ? QStringLiteral("SOCKS5 127.0.0.1:12345; SOCKS 127.0.0.1:12345") : QStringLiteral("DIRECT"));
     }
 };

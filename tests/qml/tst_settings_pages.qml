@@ -90,9 +90,10 @@ Item {
 
         function test_rowsShown() {
             const page = openSettings()
-            for (const name of ["smartRow", "globalRow", "wintunRow", "socksPortRow", "allowLanRow", "darkThemeRow"])
+            for (const name of ["smartRow", "globalRow", "wintunRow", "socksPortRow", "allowLanRow", "smartRulesRow",
+                                "darkThemeRow"])
                 verify(row(page, name).visible, name)
-            for (const name of ["smartRulesRow", "proxyAppRow", "connectionNoticeRow", "websiteNavRow"])
+            for (const name of ["proxyAppRow", "connectionNoticeRow", "websiteNavRow"])
                 verify(!row(page, name).visible, name)
             homeStub.websiteEnabled = true
             verify(row(page, "websiteNavRow").visible)

@@ -2,6 +2,8 @@
 // from real Windows output. The in-process servers are real and listen on loopback.
 #include "await_task.h"
 #include "test_support.h"
+#include "fake_process.h"
+#include "node_links.h"
 #include "recording_messenger.h"
 
 #include "platform/platform.h"
@@ -37,26 +39,6 @@ QByteArray toUtf16le(const QString &text)
 {
     return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
 }
-
-// A supervised helper that runs until the mode kills it or the test crashes it.
-class FakeProcess : public RunningProcess
-{
-public:
-    bool running = true;
-    bool isRunning() const override { return running; }
-    void kill() override
-    {
-        if (!running)
-            return;
-        running = false;
-        reportEnd({true, 0, QStringLiteral("killed")});
-    }
-    void crash(int exitCode = 1)
-    {
-        running = false;
-        reportEnd({false, exitCode, QStringLiteral("exited")});
-    }
-};
 
 // The Windows tools and the sysproxy helper as the real ones answer: a system proxy with the
 // four-line UTF-16 query output, taskkill's codes, a netstat listing given by the test.
@@ -169,18 +151,7 @@ QByteArray listingWith(const QList<int> &ports)
     return text;
 }
 
-QString b64(const QByteArray &bytes)
-{
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-}
-
-QString link(qint64 duration = 0, const QByteArray &server = "203.0.113.7")
-{
-    QByteArray query = "/?obfsparam=&remark=" + b64("node").toLatin1();
-    if (duration)
-        query += "&duration=" + b64(QByteArray::number(duration)).toLatin1();
-    return "ssr://" + b64(server + ":8443:origin:aes-256-gcm:plain:" + b64("pw").toLatin1() + query);
-}
+using NodeLinks::link;
 
 // Runs a request on by itself and notes when it ended.
 QCoro::Task<> runFlagged(QCoro::Task<bool> request, bool *done)

@@ -38,6 +38,8 @@ const QString kSystemDir = QStringLiteral("C:\\WINDOWS\\system32");
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 class TestSystemCommands : public QObject
 {
     Q_OBJECT
@@ -117,24 +119,76 @@ private slots:
         const QString listing = fixture("netstat_aon_tcp.txt");
         QVERIFY(ToolOutput::mentionsPort(listing, 12343));
         QVERIFY(!ToolOutput::mentionsPort(listing, 12344));
-        QVERIFY(ToolOutput::listensOn(listing, 12345));
-        QVERIFY(!ToolOutput::listensOn(listing, 12346));
-        QVERIFY(!ToolOutput::listensOn(listing, 1234)); // ":12343" is not port 1234 listening
         QVERIFY(ToolOutput::mentionsPort(listing, 50212));
+        QCOMPARE(ToolOutput::listenerPids(listing, 12345), QList<qint64>{10244});
+        QCOMPARE(ToolOutput::listenerPids(listing, 12343), QList<qint64>{9316});
+        QVERIFY(ToolOutput::listenerPids(listing, 1234).isEmpty()); // ":12343" is not port 1234
+        QVERIFY(ToolOutput::listenerPids(listing, 50212).isEmpty()); // connections, no listener
+
+        // The port only as the far end of a connection: busy for the search, but nobody listens.
+        const QString foreign = fixture("netstat_aon_tcp_foreign_only.txt");
+        QVERIFY(ToolOutput::mentionsPort(foreign, 12345));
+        QVERIFY(foreign.contains(":12345 "));
+        QVERIFY(ToolOutput::listenerPids(foreign, 12345).isEmpty());
+        QCOMPARE(ToolOutput::listenerPids(foreign, 135), (QList<qint64>{1076, 1076})); // IPv4 and IPv6
+
+        // Windows in another language translates the state; the foreign address still tells.
+        QCOMPARE(ToolOutput::listenerPids("  TCP    127.0.0.1:12345        0.0.0.0:0              ABH\u00d6REN         10244\r\n", 12345),
+                 QList<qint64>{10244});
     }
 
+    void routeListing_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<std::optional<QString>>("gateway"); // the physical default
+        QTest::addColumn<std::optional<QString>>("interface");
+        QTest::addColumn<std::optional<QString>>("best");
+        QTest::addColumn<QStringList>("nodeRoute"); // gateways of the host route to 203.0.113.7
+        const std::optional<QString> none;
+        QTest::newRow("physical network only") << "route_print_4.txt" << std::optional<QString>("192.168.1.1")
+                                               << std::optional<QString>("192.168.1.23")
+                                               << std::optional<QString>("192.168.1.1") << QStringList();
+        QTest::newRow("tunnel up, its default listed first")
+            << "route_print_4_tunnel.txt" << std::optional<QString>("192.168.1.1")
+            << std::optional<QString>("192.168.1.23") << std::optional<QString>("10.1.87.1")
+            << QStringList{"192.168.1.1"};
+        QTest::newRow("no default route") << "route_print_4_no_default.txt" << none << none << none << QStringList();
+    }
     void routeListing()
     {
-        const QString table = fixture("route_print_4.txt");
-        QCOMPARE(ToolOutput::defaultGateway(table), std::optional<QString>("192.168.1.1"));
-        QCOMPARE(ToolOutput::defaultRouteInterface(table, "192.168.1.1"), std::optional<QString>("192.168.1.23"));
-        QCOMPARE(ToolOutput::defaultGateway(fixture("route_print_4_no_default.txt")), std::nullopt);
-        QCOMPARE(ToolOutput::defaultRouteInterface(table, "10.9.9.9"), std::nullopt);
+        QFETCH(QString, file);
+        QFETCH(std::optional<QString>, gateway);
+        QFETCH(std::optional<QString>, interface);
+        QFETCH(std::optional<QString>, best);
+        QFETCH(QStringList, nodeRoute);
+        const QString table = fixture(file);
+        QCOMPARE(ToolOutput::defaultGateway(table, "10.1.87.1"), gateway);
+        QCOMPARE(ToolOutput::defaultRouteInterface(table, "192.168.1.1"), interface);
+        QCOMPARE(ToolOutput::bestDefaultGateway(table), best);
+        QCOMPARE(ToolOutput::hostRouteGateways(table, "203.0.113.7"), nodeRoute);
+    }
+
+    // The gateway is compared as text, not used as a pattern; persistent routes are not active.
+    void routeRows()
+    {
+        const QString table = fixture("route_print_4_tunnel.txt");
+        QCOMPARE(ToolOutput::defaultRouteInterface(table, "192x168x1x1"), std::nullopt);
+        QCOMPARE(ToolOutput::defaultRouteInterface(table, "0.1.87.1"), std::nullopt);
+        QCOMPARE(ToolOutput::defaultRouteInterface(table, "10.1.87.1"), std::optional<QString>("10.1.87.10"));
+        const auto rows = ToolOutput::routeRows(table);
+        QCOMPARE(rows.size(), 20);
+        QCOMPARE(std::count_if(rows.begin(), rows.end(), [](const auto &row) { return row.metric == 3; }), 0);
+        // Two defaults of equal metric through different gateways: neither surely wins.
+        const QString tie = "          0.0.0.0          0.0.0.0        10.1.87.1       10.1.87.10     25\r\n"
+                            "          0.0.0.0          0.0.0.0      192.168.1.1     192.168.1.23     25\r\n";
+        QCOMPARE(ToolOutput::bestDefaultGateway(tie), std::nullopt);
     }
 
     void adapterAndTaskListings()
     {
         QVERIFY(ToolOutput::listsAdapter(fixture("ipconfig.txt"), "kivotun"));
+        QVERIFY(ToolOutput::listsAdapter(fixture("ipconfig_kivotun_appeared.txt"), "kivotun"));
+        QVERIFY(!ToolOutput::listsAdapter(fixture("ipconfig_before_kivotun.txt"), "kivotun"));
         QVERIFY(!ToolOutput::listsAdapter(fixture("route_print_4.txt"), "kivotun"));
         QVERIFY(ToolOutput::listsImage(fixture("tasklist.txt"), "kivo.exe"));
         QVERIFY(!ToolOutput::listsImage(fixture("tasklist.txt"), "kv-tun2socks.exe"));
@@ -192,9 +246,12 @@ private slots:
             binary[i] = char((i * 7919) & 0xff);
         const QString huge = QString(200000, u'0') + QStringLiteral(".0.0.0 ") + QString::fromLatin1(binary);
         for (const QString &text : {QString(), QString::fromLatin1(binary), huge, QString(300000, u'\n')}) {
-            ToolOutput::defaultGateway(text);
+            ToolOutput::defaultGateway(text, "10.1.87.1");
             ToolOutput::defaultRouteInterface(text, "1.2.3.4");
+            ToolOutput::bestDefaultGateway(text);
+            ToolOutput::hostRouteGateways(text, "1.2.3.4");
             ToolOutput::mentionsPort(text, 12343);
+            ToolOutput::listenerPids(text, 12343);
             const auto status = ToolOutput::parseSysproxyQuery(text);
             status.flag();
             status.server();

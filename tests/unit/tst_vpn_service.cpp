@@ -4,6 +4,10 @@
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
 #include "util/messenger.h"
+#include "fake_tunnel_windows.h"
+#include "node_links.h"
+#include "proxy/route_ledger.h"
+#include "proxy/wintun_proxy.h"
 #include "recording_messenger.h"
 #include "test_mode.h"
 
@@ -311,6 +315,56 @@ private slots:
         QCoro::waitFor(service->proxyMode(ProxyMode::smart));
         QVERIFY(m_log.isEmpty());
         QCOMPARE(service->activeProxyMode(), ProxyMode::smart);
+    }
+
+    // The real transparent mode on the fake Windows tools: a switch carries a live connection
+    // across both ways, and the SOCKS port shown is the active mode's.
+    void realTransparentMode()
+    {
+        RouteLedger ledger;
+        auto runner = std::make_unique<FakeTunnelWindows>();
+        FakeTunnelWindows &windows = *runner;
+        const std::unique_ptr<Platform> platform = FakeTunnelWindows::platform(std::move(runner));
+        VpnService::Modes modes;
+        modes.makeHttpProxy = [this](Proxy::StateCallback onState, VpnService &) {
+            auto mode = std::make_unique<TestMode>("http", onState, m_messenger, m_log);
+            m_http = mode.get();
+            return mode;
+        };
+        modes.makeWintunProxy = [&](Proxy::StateCallback onState, VpnService &) {
+            return std::make_unique<WintunProxy>(
+                onState, m_messenger,
+                WintunProxy::Environment{.platform = *platform,
+                                         .configuredSocksPort = [] { return 0; },
+                                         .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>(); },
+                                         .setLatencySource = [](const QString &) {},
+                                         .routes = ledger,
+                                         .pollInterval = std::chrono::milliseconds(0)});
+        };
+        VpnService service(*m_settings, modes, &m_links);
+        QCOMPARE(service.socksPort(), 0);
+        connectService(service, NodeLinks::link());
+        QCOMPARE(service.property("activeSocksPort").toInt(), 1080);
+
+        QList<int> states;
+        QObject::connect(&service, &VpnService::stateChanged, [&] { states << service.stateIndex(); });
+        QCoro::waitFor(service.wintunMode(true));
+        QVERIFY(service.wintunActive());
+        QTRY_VERIFY(service.isConnected());
+        QCOMPARE(states, (QList<int>{3, 0, 1, 2}));
+        QCOMPARE(service.property("activeSocksPort").toInt(), 12345);
+        QVERIFY(windows.running("kv-tun2socks"));
+        QCOMPARE(windows.routes.size(), 1); // the node's
+
+        states.clear();
+        QCoro::waitFor(service.wintunMode(false));
+        QTRY_VERIFY(service.isConnected());
+        QCOMPARE(states, (QList<int>{3, 0, 1, 2}));
+        QCOMPARE(m_log.last(), "http:connect " + NodeLinks::link() + " all");
+        QCOMPARE(service.property("activeSocksPort").toInt(), 1080);
+        QVERIFY(!windows.running("kv-tun2socks"));
+        QVERIFY(windows.routes.isEmpty());
+        QVERIFY(ledger.routes().isEmpty());
     }
 
 private:

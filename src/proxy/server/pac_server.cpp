@@ -1,9 +1,11 @@
 #include "proxy/server/pac_server.h"
 
+#include "models/smart_url.h"
+#include "models/smart_url_file.h"
+
 #include "proxy/server/server_error.h"
 #include "proxy/server/server_log.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -59,18 +61,16 @@ QString PacServer::render(QString pacTemplate, quint16 proxyPort, const QString 
 
 QString PacServer::readRules(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    return text.contains(QLatin1String("\",")) ? text : QString();
+    const SmartUrlFile::Contents contents = SmartUrlFile::read(path);
+    if (!contents.dropped.isEmpty())
+        qCWarning(lcPacServer).noquote() << "left out of the script, no rule:" << path << contents.dropped;
+    return QString::fromUtf8(SmartUrlFile::format(contents.domains));
 }
 
 void PacServer::readUserRules()
 {
-    const QDir dir(m_rulesDirectory);
-    m_directRules = readRules(dir.filePath(QLatin1String(kDirectRulesFile)));
-    m_proxyRules = readRules(dir.filePath(QLatin1String(kProxyRulesFile)));
+    m_directRules = readRules(SmartUrlFile::path(m_rulesDirectory, SmartUrl::kDirect));
+    m_proxyRules = readRules(SmartUrlFile::path(m_rulesDirectory, SmartUrl::kProxy));
 }
 
 QString PacServer::proxyHostFor(const QByteArray &host, bool shared)

@@ -15,9 +15,6 @@ class PacServer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char *kDirectRulesFile = "user_gfw_0.txt";
-    static constexpr const char *kProxyRulesFile = "user_gfw_1.txt";
-
     // rulesDirectory: where the rule files live; empty means the per-user application data folder.
     PacServer(quint16 port, quint16 proxyPort, const QString &rulesDirectory = {}, QObject *parent = nullptr);
     ~PacServer() override;
@@ -40,7 +37,8 @@ public:
     // The SOCKS5 host a PAC file names for a request whose Host header is host: this machine's
     // address as the client reached it when shared, else (or for a name) loopback.
     static QString proxyHostFor(const QByteArray &host, bool shared);
-    // A rule file's text, or empty when absent or holding no entry.
+    // A rule file's entries as the script takes them: empty when the file is absent or holds
+    // none; lines that are no rule are left out (and logged), so that one cannot break the script.
     static QString readRules(const QString &path);
 
 private:

@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../../widget"
+
+// One application of the per-application list: icon, name and a box that is checked while the
+// application goes through the proxy.
+ItemDelegate {
+    id: row
+    property string name
+    property string iconSource // an image address, or empty
+    property bool proxied: true
+
+    width: parent ? parent.width : implicitWidth
+    leftPadding: 20
+    rightPadding: 16
+
+    contentItem: RowLayout {
+        spacing: 16
+        Item {
+            Layout.preferredWidth: 32
+            Layout.preferredHeight: 32
+            Image {
+                id: picture
+                anchors.fill: parent
+                visible: status === Image.Ready
+                source: row.iconSource
+                sourceSize: Qt.size(64, 64)
+                fillMode: Image.PreserveAspectFit
+                asynchronous: true
+                smooth: true
+            }
+            Icon {
+                anchors.centerIn: parent
+                visible: !picture.visible
+                name: "apps"
+                size: 28
+                color: Theme.onSurfaceVariant
+            }
+        }
+        Label {
+            objectName: "appName"
+            Layout.fillWidth: true
+            text: row.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 15
+            color: Theme.onSurface
+        }
+        Icon {
+            objectName: "appBox"
+            readonly property bool checked: row.proxied
+            name: checked ? "check_box" : "check_box_outline_blank"
+            size: 24
+            color: checked ? Theme.primary : Theme.onSurfaceVariant
+        }
+    }
+}
