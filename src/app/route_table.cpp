@@ -7,13 +7,15 @@
 #include "controllers/inviter_code_controller.h"
 #include "controllers/network_test_controller.h"
 #include "controllers/nodes_controller.h"
-#include "controllers/settings_controller.h"
-#include "controllers/socks_port_controller.h"
+#include "controllers/orders_controller.h"
+#include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
 #include "controllers/proxy_app_controller.h"
 #include "controllers/redeem_controller.h"
+#include "controllers/settings_controller.h"
 #include "controllers/share_controller.h"
 #include "controllers/smart_url_routes.h"
+#include "controllers/socks_port_controller.h"
 #include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 
@@ -71,9 +73,20 @@ const QHash<QString, RouteDef> &routes()
                                                if (auto *test = NetworkTestController::create(r))
                                                    r.put(test, uid);
                                            }}},
-        // The coupon choice of the purchase sheet below it, and the payment of a new order.
+        // The coupon choice of the purchase sheet below it.
         {QStringLiteral("/plans/coupons"), {QStringLiteral("SelectCouponPage"), {}, true}},
-        {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        // The payment of an order just made or reopened: its payment map is the arguments.
+        {QStringLiteral("/pay"), {QStringLiteral("PayPage"),
+                                  [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &args) {
+                                      if (auto *pay = PayController::create(r, args, uid))
+                                          r.put(pay, uid);
+                                  },
+                                  true}},
+        {QStringLiteral("/personal/orders"), {QStringLiteral("OrdersPage"),
+                                              [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+                                                  if (auto *orders = OrdersController::create(r))
+                                                      r.put(orders, uid);
+                                              }}},
         // Its own instance, gone with the route: the plans screen above it keeps a separate one.
         {QStringLiteral("/personal/coupons"),
          {QStringLiteral("CouponsPage"), [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {

@@ -12,9 +12,10 @@ ServiceRegistry &ServiceRegistry::instance()
 
 QObject *ServiceRegistry::find(const QByteArray &className) const
 {
-    for (const Entry &e : m_entries) {
-        if (e.type == className)
-            return e.object;
+    // Newest first: the screen on top finds its own route-bound instance.
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
+        if (it->type == className)
+            return it->object;
     }
     return nullptr;
 }
@@ -23,7 +24,14 @@ void ServiceRegistry::insert(const QByteArray &type, QObject *obj, int routeUid)
 {
     if (!obj) // a factory that could not build its object (a service it needs is missing)
         return;
-    remove(type);
+    // An instance bound to another route belongs to a screen further down the stack (two
+    // screens of one kind each have their own): only one of the same binding is replaced.
+    for (qsizetype i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].type == type && m_entries[i].routeUid == routeUid) {
+            close(m_entries.takeAt(i));
+            break;
+        }
+    }
     m_entries.append({type, obj, routeUid});
     if (auto *hooks = dynamic_cast<Lifecycle *>(obj))
         hooks->onInit();

@@ -6,8 +6,9 @@
 #include <optional>
 #include <tuple>
 
-// The process-wide registry: at most one instance per type, looked up by type (or, from QML,
-// by class name). Entries are permanent or bound to the route instance whose binding made them.
+// The process-wide registry: instances looked up by type (or, from QML, by class name). Entries
+// are permanent (one per type) or bound to the route instance whose binding made them (one per
+// type and route); a look-up finds the newest.
 class ServiceRegistry : public QObject
 {
     Q_OBJECT
@@ -16,7 +17,8 @@ public:
 
     static constexpr int kPermanent = 0;
 
-    // Registers obj (taking ownership), replacing and closing an earlier instance of its type.
+    // Registers obj (taking ownership), replacing and closing an earlier instance of its type
+    // with the same binding.
     // Runs obj's onInit hook at once. A null obj registers nothing.
     template <class T> T *put(T *obj, int routeUid = kPermanent)
     {
