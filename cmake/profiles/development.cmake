@@ -12,4 +12,9 @@ set(KIVO_DOH_EXTRA_CA_FILE "${CMAKE_SOURCE_DIR}/testing/certs/test_ca.crt")
 set(KIVO_SETTINGS_AES_KEY "kivo-dev-settings-key-0123456789")
 set(KIVO_CACHE_AES_KEY "kivo-dev-cache-key-0123456789abc")
 set(KIVO_CHANNEL "1")
+# The network test's own targets, used when the remote configuration does not name all three:
+# a host to ping, a domestic and an international download. Here: the back end's plain port.
+set(KIVO_NETTEST_PING_HOST "127.0.0.1")
+set(KIVO_NETTEST_DOMESTIC_URL "http://127.0.0.1:18080/__down?bytes=4194304")
+set(KIVO_NETTEST_INTL_URL "http://127.0.0.1:18080/__down?bytes=20971520")
 set(KIVO_DEBUG_LOG ON)

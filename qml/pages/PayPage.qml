@@ -4,31 +4,147 @@ import QtQuick.Layouts
 import Kivo
 import "../widget"
 
-// The payment of a new order: what is paid for and the amount. (The QR code, the payment page
-// and the payment check come with the payment screen.)
-AppListPage {
+// The payment of one order: what is paid and how much, the code to scan or the payment page in
+// the browser, and the user's "已完成付款". The back button, Escape and the mouse's back button
+// ask before leaving; checking whether the order was paid is the controller's.
+RoutePage {
     id: page
     objectName: "payPage"
     title: "支付"
+    property var controller: Registry.get("PayController")
+    // This page is on top, with no dialog over it.
+    readonly property bool onTop: StackView.status === StackView.Active && Router.currentDialogName === routeName
 
-    ColumnLayout {
-        width: parent.width
-        spacing: 8
-        Label {
-            objectName: "payName"
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 32
-            text: page.args ? page.args.name : ""
-            textFormat: Text.PlainText
-            font.pixelSize: 24
-            color: Theme.onSurface
+    function back() {
+        if (page.controller)
+            page.controller.requestLeave()
+    }
+
+    header: TitleBar {
+        title: page.title
+        leading: Component {
+            IconButton {
+                objectName: "backButton"
+                iconName: "back"
+                onClicked: page.back()
+            }
         }
-        Label {
-            objectName: "payAmount"
-            Layout.alignment: Qt.AlignHCenter
-            text: page.args ? Currency.toCurrency(page.args.amount) : ""
-            font.pixelSize: 18
-            color: Theme.onSurfaceVariant
+    }
+
+    Shortcut {
+        sequence: "Esc"
+        enabled: page.onTop
+        onActivated: page.back()
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        onClicked: page.back()
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        clip: true
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragOverBounds
+        contentWidth: width
+        contentHeight: Math.max(limit.implicitHeight, height)
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        WidthLimit {
+            id: limit
+            width: parent.width
+            implicitHeight: column.implicitHeight
+
+            // A positioner, not a layout: the code's side follows the other two parts' heights.
+            Column {
+                id: column
+                width: parent.width
+                topPadding: 16
+                bottomPadding: 16
+                spacing: 12
+
+                ColumnLayout {
+                    id: top
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 4
+                    Label {
+                        objectName: "payName"
+                        Layout.fillWidth: true
+                        text: page.controller ? page.controller.name : ""
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 26
+                        color: Theme.onSurface
+                    }
+                    Label {
+                        objectName: "payAmount"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: page.controller ? page.controller.amountText : ""
+                        font.pixelSize: 20
+                        font.weight: Font.Medium
+                        color: Theme.primary
+                    }
+                }
+
+                // The code, inset 64 on each side; without one, the same room stays empty. In a
+                // window too short for all of it the code gives way first, so that the buttons
+                // stay in view.
+                Item {
+                    objectName: "codeBlock"
+                    width: parent.width
+                    height: Math.max(0, Math.min(width - 128, Math.max(160, flick.height - top.height - bottom.height
+                                                                       - 2 * column.spacing - 32)))
+                    QrCodeView {
+                        anchors.fill: parent
+                        anchors.leftMargin: 64
+                        anchors.rightMargin: 64
+                        visible: text !== ""
+                        text: page.controller ? page.controller.codeText : ""
+                    }
+                }
+
+                ColumnLayout {
+                    id: bottom
+                    x: 16
+                    width: parent.width - 32
+                    spacing: 10
+                    Label {
+                        objectName: "payCaption"
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 8
+                        text: page.controller ? page.controller.caption : ""
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        font.pixelSize: 20
+                        color: Theme.onSurface
+                    }
+                    AppButton {
+                        objectName: "appPayButton"
+                        visible: text !== ""
+                        text: page.controller ? page.controller.appButton : ""
+                        clickAction: function () { page.controller.launch() }
+                    }
+                    AppButton {
+                        objectName: "browserPayButton"
+                        outlined: true
+                        text: "使用瀏覽器付款"
+                        clickAction: function () { page.controller.launch() }
+                    }
+                    BusyButton {
+                        objectName: "paidButton"
+                        Layout.leftMargin: 0
+                        Layout.rightMargin: 0
+                        outlined: true
+                        label: "已完成付款"
+                        busy: page.controller !== null && page.controller.checking
+                        clickAction: function () { page.controller.checkOrder() }
+                    }
+                }
+            }
         }
     }
 }

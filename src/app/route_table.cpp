@@ -9,7 +9,10 @@
 #include "controllers/inviter_code_controller.h"
 #include "controllers/login_controller.h"
 #include "controllers/main_controller.h"
+#include "controllers/network_test_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/orders_controller.h"
+#include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
 #include "controllers/proxy_app_controller.h"
 #include "controllers/redeem_controller.h"
@@ -169,14 +172,25 @@ const QHash<QString, RouteDef> &routes()
          {QStringLiteral("InviterCodePage"), bindInviterCode(QStringLiteral("/personal/inviter_code"))}},
         {QStringLiteral("/share"),
          {QStringLiteral("SharePage"), bindOne([](ServiceRegistry &r, int) { return ShareController::create(r); })}},
-        // The coupon choice of the purchase sheet below it, and the payment of a new order.
+        // One test controller at a time; it leaves with the route, after a running test wound down.
+        {QStringLiteral("/network_test"),
+         {QStringLiteral("NetworkTestPage"), bindOne([](ServiceRegistry &r, int) { return NetworkTestController::create(r); })}},
+        // The coupon choice of the purchase sheet below it.
         {QStringLiteral("/plans/coupons"),
          {QStringLiteral("SelectCouponPage"),
           withContext([](ServiceRegistry &r, const ControllerContext &c, int, const QVariantMap &) {
               return bindCouponChoice(r, c);
           }),
           true}},
-        {QStringLiteral("/pay"), {QStringLiteral("PayPage"), {}, true}},
+        // The payment of an order just made or reopened: its payment map is the arguments.
+        {QStringLiteral("/pay"),
+         {QStringLiteral("PayPage"),
+          [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &args) {
+              return pageController(r.put(PayController::create(r, args, uid), uid));
+          },
+          true}},
+        {QStringLiteral("/personal/orders"),
+         {QStringLiteral("OrdersPage"), bindOne([](ServiceRegistry &r, int) { return OrdersController::create(r); })}},
         // Its own instance, gone with the route: the plans screen above it keeps a separate one.
         {QStringLiteral("/personal/coupons"),
          {QStringLiteral("CouponsPage"), bindOne([](ServiceRegistry &r, int) { return CouponsController::create(r); })}},

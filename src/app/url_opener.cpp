@@ -49,9 +49,23 @@ bool UrlOpener::openUrl(const QString &text)
     if (m_launcher.canLaunch(*url) && m_launcher.launch(*url))
         return true;
     qCWarning(lcRouter).noquote() << QStringLiteral("nothing here opens %1 links; the link was copied").arg(url->scheme());
+    copy(text);
+    return false;
+}
+
+bool UrlOpener::openWebUrl(const QString &text)
+{
+    if (KivoUrl::isHttpUrl(text))
+        return openUrl(text);
+    qCWarning(lcRouter) << "not a web address; it was copied instead of opened";
+    copy(text);
+    return false;
+}
+
+void UrlOpener::copy(const QString &text)
+{
     m_clipboard.setText(text);
     m_messenger.show(kCopiedNotice);
-    return false;
 }
 
 bool UrlOpener::openRoute(const QUrl &url)

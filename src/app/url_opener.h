@@ -25,12 +25,17 @@ public:
     Q_INVOKABLE bool canOpenUrl(const QString &text) const;
     // Returns whether something was opened.
     Q_INVOKABLE bool openUrl(const QString &text);
+    // An address that must reach the browser (a payment page): only web addresses are opened;
+    // anything else, or one nothing here opens, is copied with the notice. Never a link into
+    // the program: the address comes from the server. Returns whether something was opened.
+    Q_INVOKABLE bool openWebUrl(const QString &text);
 
     Q_INVOKABLE bool isRouteUrl(const QString &text) const { return KivoUrl::isRouteUrl(text); }
     Q_INVOKABLE bool isHttpUrl(const QString &text) const { return KivoUrl::isHttpUrl(text); }
 
 private:
     bool openRoute(const QUrl &url);
+    void copy(const QString &text);
 
     Router &m_router;
     UrlLauncher &m_launcher;

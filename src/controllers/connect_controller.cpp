@@ -6,6 +6,7 @@
 #include "app/pending_value.h"
 #include "app/router.h"
 #include "controllers/banner_feed.h"
+#include "controllers/node_access.h"
 #include "controllers/plan_summary.h"
 #include "rpc/node_proxy.h"
 #include "rpc/system_proxy.h"
@@ -303,28 +304,11 @@ QCoro::Task<bool> ConnectController::runConnect()
 // The node's link: empty when the answer has none, none after a failure that was announced.
 QCoro::Task<std::optional<QString>> ConnectController::acquireLink(Node node)
 {
-    QPointer<ConnectController> self(this);
-    const KivoRpcContext &rpc = m_context.rpc;
-    try {
-        auto acquiring = m_context.api.sessionGuard([&rpc, node] { return NodeProxy(rpc).acquire(node); });
-        const std::optional<NodeAccess> access = co_await std::move(acquiring);
-        if (!access)
-            co_return std::nullopt;
-        co_return access->uri;
-    } catch (const JrpcError &e) {
-        if (self) {
-            if (e.code() == -403)
-                m_context.messenger.show(kForbiddenText);
-            else if (e.code() == -404)
-                m_context.messenger.show(kUnavailableText);
-            else
-                m_context.messenger.showServiceError();
-        }
-    } catch (const NetworkError &) {
-        if (self)
-            m_context.messenger.showWithUrl();
-    }
-    co_return std::nullopt;
+    auto acquiring = NodeAccessRequest::acquire(m_context.api, m_context.rpc, m_context.messenger, node, this);
+    const std::optional<NodeAccess> access = co_await std::move(acquiring);
+    if (!access)
+        co_return std::nullopt;
+    co_return QString(access->uri);
 }
 
 bool ConnectController::syncNotificationPermission(bool enabled)

@@ -46,8 +46,6 @@ public:
     static inline const QString kNoNodeText = QStringLiteral("暫無可用線路，請稍後再試");
     static inline const QString kNoRecommendationText = QStringLiteral("暫無線路可用，請稍後再試");
     static inline const QString kPrepareFailedText = QStringLiteral("連線斷開:2001");
-    static inline const QString kForbiddenText = QStringLiteral("無法連線，請檢查套餐權益");
-    static inline const QString kUnavailableText = QStringLiteral("線路不可用，請切換至其他線路");
     static inline const QString kNoLinkText = QStringLiteral("無法連線，請稍候再試");
     // While connected, requests through the node keep getting no answer.
     static inline const QString kNodeUnresponsiveText = QStringLiteral("目前線路沒有回應");

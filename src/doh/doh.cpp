@@ -5,12 +5,10 @@
 #include <QCoroNetworkReply>
 #include <QDateTime>
 #include <QHostAddress>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QStringDecoder>
 #include <QUrlQuery>
 #include <stdexcept>
 
@@ -19,15 +17,6 @@ Q_LOGGING_CATEGORY(lcDoh, "doh")
 namespace {
 constexpr int kTimeoutMs = 5000;
 const auto kType = DohRequestType::A;
-
-QString decodeUtf8(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw std::runtime_error("malformed UTF-8 in the answer");
-    return text;
-}
 
 // Normal verification, with the build's extra CA (the development profile's test CA) trusted
 // beside the system's roots.
@@ -39,14 +28,6 @@ void trustBuildCa(QNetworkRequest &request)
     QSslConfiguration tls = request.sslConfiguration();
     tls.addCaCertificates(QSslCertificate::fromData(pem, QSsl::Pem));
     request.setSslConfiguration(tls);
-}
-
-QString normalName(QString name)
-{
-    name = name.toLower();
-    if (name.endsWith(QLatin1Char('.')))
-        name.chop(1);
-    return name;
 }
 } // namespace
 
@@ -146,28 +127,5 @@ QCoro::Task<QList<DoHAnswer>> DoH::queryProvider(QUrl provider, QString name)
     std::unique_ptr<QNetworkReply, decltype(later)> reply(co_await m_network->get(request), later);
     if (reply->error() != QNetworkReply::NoError)
         throw std::runtime_error(reply->errorString().toStdString());
-    QJsonParseError parseError;
-    const QJsonDocument json = QJsonDocument::fromJson(decodeUtf8(reply->readAll()).toUtf8(), &parseError);
-    if (!json.isObject())
-        throw std::runtime_error("the answer is not a JSON object: " + parseError.errorString().toStdString());
-
-    QList<DoHAnswer> answers = DoHResponse::fromJson(json.object(), now()).answers;
-    if (answers.isEmpty())
-        throw std::runtime_error("answers isEmpty");
-    // Alias chains: the address records of a CNAME target are also filed under the asked name.
-    for (qsizetype i = 0; i < answers.size(); ++i) {
-        DoHAnswer &answer = answers[i];
-        answer.name = normalName(answer.name);
-        answer.provider = provider;
-        if (answer.name != name && answer.type == int(DohRequestType::A)) {
-            DoHAnswer alias = answer;
-            alias.name = name;
-            alias.validUntil = now() + qint64(alias.ttl) * 1000;
-            answers.append(alias);
-        }
-    }
-    answers.removeIf([&](const DoHAnswer &answer) { return answer.type != int(kType) || answer.name != name; });
-    if (answers.isEmpty())
-        throw std::runtime_error("answers isEmpty");
-    co_return answers;
+    co_return DoHResponse::addressAnswers(reply->readAll(), name, provider, now());
 }

@@ -203,12 +203,11 @@ QString routePrintRows(const QString &ipRoutes, const QString &ipAddrs)
         if (source.isEmpty())
             source = addresses.value(wordAfter(words, QStringLiteral("dev")));
         const QString metric = wordAfter(words, QStringLiteral("metric"));
+        // One arg() call: chained ones would expand a "%1" inside the words taken from the output.
         rows += QStringLiteral("%1 %2 %3 %4 %5\n")
-                    .arg(network, 17)
-                    .arg(prefixMask(bits), 16)
-                    .arg(gateway.isEmpty() ? QStringLiteral("On-link") : gateway, 16)
-                    .arg(source, 16)
-                    .arg(metric.isEmpty() ? QStringLiteral("0") : metric, 6);
+                    .arg(network.rightJustified(17), prefixMask(bits).rightJustified(16),
+                         (gateway.isEmpty() ? QStringLiteral("On-link") : gateway).rightJustified(16),
+                         source.rightJustified(16), (metric.isEmpty() ? QStringLiteral("0") : metric).rightJustified(6));
     }
     return rows;
 }

@@ -22,7 +22,6 @@ from api_error import ApiError, Params, bad_param
 from doh import DohZone
 from echo_server import EchoDelays
 from faults import Faults
-from node_fleet import DEFAULT_LINK_DURATION_S
 from request_log import RequestLog
 from responses import Response, error_response, html_response, json_response
 from rpc_registry import METHODS, Call
@@ -35,6 +34,8 @@ API_PATH = re.compile(r"^/api/([^/]+)/([^/]+)/([^/]+)$")
 MAX_BODY = 1 << 20
 MAX_DOWNLOAD = 100 << 20
 CHUNK = 64 << 10
+PACED_PIECE_MIN = 1 << 10
+STALL_LIMIT_S = 120
 
 
 class Request:
@@ -75,6 +76,9 @@ class Drop(Exception):
 class BackendApp:
     def __init__(self, fleet):
         self.fleet = fleet
+        # The first plain HTTP listener: the network test's download URLs point there, since a
+        # plain client rejects the pinned certificate of the TLS port.
+        self.plain_base = None
         self.store = Store()
         self.faults = Faults()
         self.zone = DohZone()
@@ -88,7 +92,7 @@ class BackendApp:
         self.zone.reset()
         self.echo_delays.reset()
         self.requests.clear()
-        self.fleet.link_duration_s = DEFAULT_LINK_DURATION_S
+        self.fleet.reset()
         methods_catalogue.reset()
 
     async def __call__(self, scope, receive, send):
@@ -112,7 +116,7 @@ class BackendApp:
         except Exception:
             log.error("unexpected failure:\n%s", traceback.format_exc())
             response = error_response(ApiError(-500, "內部錯誤", 500))
-        await self._send(send, response)
+        await self._send(send, receive, response)
 
     @staticmethod
     async def _lifespan(receive, send):
@@ -148,7 +152,7 @@ class BackendApp:
                           request.scope.get("http_version", ""), request.scope.get("scheme", ""))
 
     @staticmethod
-    async def _send(send, response):
+    async def _send(send, receive, response):
         length = response.zeros or len(response.body)
         headers = [(b"content-type", response.content_type.encode()),
                    (b"content-length", str(length).encode())]
@@ -156,11 +160,28 @@ class BackendApp:
         if not response.zeros:
             await send({"type": "http.response.body", "body": response.body})
             return
-        chunk, left = bytes(CHUNK), response.zeros
-        while left > 0:
-            part = chunk[:min(CHUNK, left)]
-            left -= len(part)
-            await send({"type": "http.response.body", "body": part, "more_body": left > 0})
+        # Paced bodies go out in pieces of about 20 ms, each no earlier than the rate allows, and
+        # stop when the client leaves.
+        piece = min(CHUNK, max(PACED_PIECE_MIN, response.rate // 50)) if response.rate else CHUNK
+        end = response.zeros if response.stall_after is None else min(response.zeros, response.stall_after)
+        loop = asyncio.get_running_loop()
+        started, sent, chunk = loop.time(), 0, bytes(piece)
+        gone = asyncio.ensure_future(receive())  # the next message is the client's disconnect
+        try:
+            while sent < end and not gone.done():
+                part = chunk[:min(piece, end - sent)]
+                if response.rate:
+                    wait = started + (sent + len(part)) / response.rate - loop.time()
+                    if wait > 0:
+                        await asyncio.wait({gone}, timeout=wait)
+                        if gone.done():
+                            break
+                sent += len(part)
+                await send({"type": "http.response.body", "body": part, "more_body": sent < response.zeros})
+            if sent < response.zeros and not gone.done():
+                await asyncio.wait({gone}, timeout=STALL_LIMIT_S)  # stalled until the client gives up
+        finally:
+            gone.cancel()
 
     async def _route(self, request):
         path, method = request.path, request.method
@@ -203,7 +224,8 @@ class BackendApp:
         user, udid = None, request.query.get("udid", "")
         if needs_session:
             user, _ = self.store.session_user(request.query.get("id", ""), request.query.get("token", ""))
-        call = Call(self.store, params, request.query, user, udid, request.base_url, self.fleet)
+        call = Call(self.store, params, request.query, user, udid, request.base_url, self.fleet,
+                    self.plain_base or request.base_url)
         return json_response(200, {"result": entry.handler(call)})
 
     @staticmethod
@@ -241,10 +263,19 @@ class BackendApp:
 
     @staticmethod
     def _download(request):
-        size = request.query.get("bytes", "")
-        if not size.isdigit() or not 0 < int(size) <= MAX_DOWNLOAD:
+        def number(name, default):
+            value = request.query.get(name)
+            if value is None:
+                return default
+            if not value.isdigit():
+                raise bad_param(name)
+            return int(value)
+
+        size = number("bytes", 0)
+        if not 0 < size <= MAX_DOWNLOAD:
             raise bad_param("bytes")
-        return Response(200, content_type="application/octet-stream", zeros=int(size))
+        return Response(200, content_type="application/octet-stream", zeros=size, rate=number("rate", 0),
+                        stall_after=number("stall_after", None))
 
     def _pay_page(self, request, trade_no):
         order = self.store.orders.get(trade_no)

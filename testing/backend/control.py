@@ -86,9 +86,25 @@ def auto_pay(app, request, body):
 
 
 def payment(app, request, body):
+    """qrData: true (the payment page's address, the default), a text, or false/null (null sent);
+    omit: keys left out of the payment map."""
+    qr = body.get("qrData", True)
+    if not isinstance(qr, (bool, str)) and qr is not None:
+        raise ApiError(-400, "field qrData must be a boolean, a text or null", 400)
+    omit = _field(body, "omit", list, [], False)
+    if not all(isinstance(key, str) for key in omit):
+        raise ApiError(-400, "field omit must list key names", 400)
     app.store.payment_style = {"channel": _field(body, "paymentChannel", str),
                                "type": _field(body, "paymentType", str),
-                               "qr": _field(body, "qrData", bool, True, False)}
+                               "qr": None if qr is False else qr, "omit": omit}
+
+
+def order_state(app, request, body):
+    """Puts an order in any state (cancelled, refunded, or one the client has no text for)."""
+    order = app.store.orders.get(_field(body, "out_trade_no", str))
+    if order is None:
+        raise ApiError(-404, "no such order", 404)
+    order["state"] = _field(body, "state", int)
 
 
 def email_code(app, request, body):
@@ -107,7 +123,16 @@ def requests(app, request, body):
 
 
 def echo_delay(app, request, body):
-    app.echo_delays.set(_field(body, "ms", int), _field(body, "node_id", int, None, False))
+    app.echo_delays.set(_field(body, "ms", int), _field(body, "node_id", int, None, False),
+                        _field(body, "drop_every", int, 0, False))
+
+
+def allow_ping(app, request, body):
+    node_id = _field(body, "node_id", int)
+    if _field(body, "allow", bool):
+        app.fleet.no_ping.discard(node_id)
+    else:
+        app.fleet.no_ping.add(node_id)
 
 
 def link_duration(app, request, body):
@@ -244,9 +269,11 @@ ENDPOINTS = {
     "pay_order": (("POST",), pay_order),
     "auto_pay": (("POST",), auto_pay),
     "payment": (("POST",), payment),
+    "order_state": (("POST",), order_state),
     "email_code": (("GET",), email_code),
     "requests": (("GET", "DELETE"), requests),
     "echo_delay": (("POST",), echo_delay),
+    "allow_ping": (("POST",), allow_ping),
     "link_duration": (("POST",), link_duration),
     "dns": (("POST",), dns),
     "config": (("POST",), config),

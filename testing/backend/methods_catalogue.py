@@ -31,8 +31,8 @@ def compare(call):
 @rpc("system", "config", auth=False)
 def config(call):
     answer = {"ncPingUrl": "127.0.0.1",
-              "ncDownloadUrl1": call.url("/__down?bytes=4194304"),
-              "ncDownloadUrl2": call.url("/__down?bytes=20971520")}
+              "ncDownloadUrl1": call.plain_url("/__down?bytes=4194304"),
+              "ncDownloadUrl2": call.plain_url("/__down?bytes=20971520")}
     answer.update(CONFIG)
     return answer
 

@@ -50,4 +50,4 @@ def acquire(call):
             raise ApiError(-404, "線路不存在")
         if not allowed(call.user.current_plan(call.store.now()), row[1], call.store.now()):
             raise ApiError(-403, "套餐不可使用此線路")
-    return {"uri": call.nodes.link(row), "allowPing": True}
+    return {"uri": call.nodes.link(row), "allowPing": call.nodes.allow_ping(row[0])}

@@ -26,9 +26,10 @@ def _discounted(store, user, price, coupon_id):
 def _payment(call, order):
     pay_url = call.url(f"/pay/{order['out_trade_no']}")
     style = call.store.payment_style
-    return {"name": order["name"], "amount": order["amount"], "paymentChannel": style["channel"],
-            "paymentType": style["type"], "outTradeNo": order["out_trade_no"], "data": pay_url,
-            "qrData": pay_url if style["qr"] else None}
+    qr = pay_url if style["qr"] is True else style["qr"]
+    payment = {"name": order["name"], "amount": order["amount"], "paymentChannel": style["channel"],
+               "paymentType": style["type"], "outTradeNo": order["out_trade_no"], "data": pay_url, "qrData": qr}
+    return {key: value for key, value in payment.items() if key not in style["omit"]}
 
 
 @rpc("orders", "list", versions=("v2",))

@@ -1,4 +1,5 @@
-"""The demo nodes: each has an echo responder on 127.0.0.1 and all tunnel to the one ss-server."""
+"""The demo nodes: each has its own port on 127.0.0.1 that answers the echo and tunnels to the one
+ss-server; node links name that port."""
 
 import demo_data
 from node_link import make_link
@@ -13,7 +14,11 @@ class NodeFleet:
         self.echo_ports = echo_ports  # node id -> port
         self.ss_port = ss_port
         self.ss_password = ss_password
+        self.reset()
+
+    def reset(self):
         self.link_duration_s = DEFAULT_LINK_DURATION_S
+        self.no_ping = set()  # node ids whose acquire answer forbids pinging
 
     def node(self, node_id):
         return next((n for n in demo_data.NODES if n[0] == node_id), None)
@@ -35,5 +40,8 @@ class NodeFleet:
         return groups
 
     def link(self, row):
-        return make_link(NODE_ADDRESS, self.ss_port, SS_METHOD, self.ss_password, row[2],
+        return make_link(NODE_ADDRESS, self.echo_ports[row[0]], SS_METHOD, self.ss_password, row[2],
                          self.link_duration_s)
+
+    def allow_ping(self, node_id):
+        return node_id not in self.no_ping

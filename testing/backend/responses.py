@@ -4,11 +4,14 @@ import json
 
 
 class Response:
-    def __init__(self, status, body=b"", content_type="application/json; charset=utf-8", zeros=0):
+    def __init__(self, status, body=b"", content_type="application/json; charset=utf-8", zeros=0, rate=0,
+                 stall_after=None):
         self.status = status
         self.body = body
         self.content_type = content_type
         self.zeros = zeros  # a streamed body of this many zero bytes instead of body
+        self.rate = rate  # bytes per second of the streamed body; 0: as fast as possible
+        self.stall_after = stall_after  # bytes after which the stream stops until the client leaves
 
 
 def json_response(status, value):

@@ -31,6 +31,10 @@ class Call:
     udid: str
     base_url: str
     nodes: object
+    plain_base: str  # the plain HTTP listener, or base_url without one
 
     def url(self, path):
         return self.base_url + path
+
+    def plain_url(self, path):
+        return self.plain_base + path

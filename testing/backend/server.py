@@ -99,7 +99,7 @@ async def serve(args):
         fleet = NodeFleet({}, ss.port, ss.password)
         app = BackendApp(fleet)
         for row in demo_data.NODES:
-            echo_servers[row[0]] = await start_echo(args.host, row[0], app.echo_delays)
+            echo_servers[row[0]] = await start_echo(args.host, row[0], app.echo_delays, (args.host, ss.port))
         fleet.echo_ports.update({nid: s.sockets[0].getsockname()[1] for nid, s in echo_servers.items()})
 
         config = hypercorn_config(args.tls_cert)
@@ -129,6 +129,8 @@ async def serve(args):
             sock = listen(args.host, port)
             http_ports.append(sock.getsockname()[1])
             servers.append(await asyncio.start_server(on_connection, sock=sock))
+        if http_ports:
+            app.plain_base = f"http://{args.host}:{http_ports[0]}"
         if args.tls_port is not None:
             tls_port = await serve_tls(args.tls_port, config)
         if args.doh_port is not None:

@@ -120,8 +120,9 @@ class Store:
         self.orders = {}           # out_trade_no -> order dict
         self.next_order_id = 1
         self.auto_pay_s = None
-        # How orders are paid: the channel, "h5" (a payment page) or a QR type, and whether qrData is sent.
-        self.payment_style = {"channel": "alipay", "type": "qrcode", "qr": True}
+        # How orders are paid: the channel, "h5" (a payment page) or a QR type, qrData (True: the
+        # payment page's address, else that text or None) and the keys left out of the map.
+        self.payment_style = {"channel": "alipay", "type": "qrcode", "qr": True, "omit": []}
         self.coupons = {}          # user id -> list of coupon dicts
         self.next_coupon_id = 1
         self.tickets = {}          # user id -> list of ticket dicts
@@ -179,12 +180,15 @@ class Store:
                                                        (0, "舊版活動券", "1000", 3, now + 10 * demo_data.DAY)):
             coupon = self.add_coupon(demo, type_, title, discount, 0, expires)
             coupon["state"] = state
-        plan = self.plan(4)
-        for trade_no, state, age in ((demo_data.SEED_TRADE_NO, 2, 20 * demo_data.DAY),
-                                     ("KV20240515000002", 4, 40 * demo_data.DAY),
-                                     ("KV20240510000003", 3, 45 * demo_data.DAY),
-                                     ("KV20240620000004", 1, 0)):
-            order = self._new_order(demo, plan["name"], plan["price"], plan["type"], ("plan", 4), trade_no)
+        # State 5 is one the client has no text for.
+        for plan_id, trade_no, state, age in ((4, demo_data.SEED_TRADE_NO, 2, 20 * demo_data.DAY),
+                                              (4, "KV20240515000002", 4, 40 * demo_data.DAY),
+                                              (4, "KV20240510000003", 3, 45 * demo_data.DAY),
+                                              (4, "KV20240620000004", 1, 0),
+                                              (7, "KV20240620000005", 1, 600),
+                                              (2, "KV20240401000006", 5, 80 * demo_data.DAY)):
+            plan = self.plan(plan_id)
+            order = self._new_order(demo, plan["name"], plan["price"], plan["type"], ("plan", plan_id), trade_no)
             order["state"], order["created_at"] = state, now - age
         closed = self.add_ticket(demo, 2, "付款後套餐未生效", "訂單 KV20240601000001 已付款。")
         self.add_reply(closed, 1, "您好，套餐已生效，請重新整理。")

@@ -62,8 +62,11 @@ def test_acquired_link_tunnels_through_ss_server(fresh):
     acquired = fresh.result("v2", "nodes", "acquire", {"node_id": 0, "inode_id": 0}, session=session,
                             udid="dev-ss")
     link = parse_link(acquired["uri"])
+    # The link names the node's own port, which also answers the echo.
+    recommended = fresh.result("v2", "nodes", "recommended", session=session, udid="dev-ss")
     assert (link["protocol"], link["obfs"], link["duration"], link["port"]) == (
-        "origin", "plain", "45", fresh.info["ss_port"])
+        "origin", "plain", "45", fresh.info["echo_ports"][str(recommended["id"])])
+    assert _ping(link["port"])[0] == b"pong"
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         socks_port = probe.getsockname()[1]

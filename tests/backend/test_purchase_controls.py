@@ -66,3 +66,67 @@ def test_order_with_a_coupon_of_any_state_and_text(fresh, coupon, paid):
         assert (status, answer["error"]["code"]) == (404, -404)
     else:
         assert answer["result"]["amount"] == paid
+
+
+def _unpaid(backend, session):
+    return next(o for o in backend.result("v2", "orders", "list", session=session) if o["state"] == 1)
+
+
+PAGE = object()  # the payment page's own address
+
+
+def _payment_maps(backend, session):
+    """The maps of a new order and of an unpaid order paid again."""
+    return [_create(backend, session, 4, 0)[1]["result"],
+            backend.result("v1", "orders", "repay", {"order_id": _unpaid(backend, session)["id"]}, session=session)]
+
+
+@pytest.mark.parametrize("control,qr", [
+    ({}, PAGE),
+    ({"qrData": True}, PAGE),
+    ({"qrData": "weixin://wxpay/bizpayurl?pr=abc"}, "weixin://wxpay/bizpayurl?pr=abc"),
+    ({"qrData": None}, None),
+    ({"qrData": False}, None),
+], ids=["default", "true", "text", "null", "false"])
+def test_payment_shapes_every_payment_map(fresh, control, qr):
+    session = _demo(fresh)
+    fresh.control("payment", dict({"paymentChannel": "unionpay", "paymentType": "qrcode"}, **control))
+    for payment in _payment_maps(fresh, session):
+        assert (payment["paymentChannel"], payment["paymentType"]) == ("unionpay", "qrcode")
+        assert payment["data"].endswith("/pay/" + payment["outTradeNo"])
+        assert payment["qrData"] == (payment["data"] if qr is PAGE else qr)
+
+
+def test_payment_leaves_keys_out(fresh):
+    session = _demo(fresh)
+    fresh.control("payment", {"paymentChannel": "alipay", "paymentType": "h5", "omit": ["qrData", "amount"]})
+    for payment in _payment_maps(fresh, session):
+        assert set(payment) == {"name", "paymentChannel", "paymentType", "outTradeNo", "data"}
+
+
+def test_payment_checks_its_fields(fresh):
+    for body in (b'{"paymentChannel": "alipay", "paymentType": "h5", "qrData": 3}',
+                 b'{"paymentChannel": "alipay", "paymentType": "h5", "omit": [1]}',
+                 b'{"paymentType": "h5"}'):
+        status, _ = fresh.raw("POST", "/_control/payment", body=body)
+        assert status == 400
+
+
+def test_order_state_sets_any_state_that_query_and_repay_then_see(fresh):
+    session = _demo(fresh)
+    trade_no = _create(fresh, session, 4, 0)[1]["result"]["outTradeNo"]
+    for state in (3, 4, 7):
+        fresh.control("order_state", {"out_trade_no": trade_no, "state": state})
+        assert fresh.result("v1", "orders", "query", {"out_trade_no": trade_no, "force": "true"},
+                            session=session) == {"state": state}
+    order = next(o for o in fresh.result("v2", "orders", "list", session=session) if o["state"] == 7)
+    status, answer = fresh.call("v1", "orders", "repay", {"order_id": order["id"]}, session=session)
+    assert (status, answer["error"]["code"]) == (403, -403)
+    status, _ = fresh.raw("POST", "/_control/order_state", body=b'{"out_trade_no": "none", "state": 3}')
+    assert status == 404
+
+
+def test_demo_orders_cover_every_state(fresh):
+    session = _demo(fresh)
+    states = sorted(o["state"] for o in fresh.result("v2", "orders", "list", session=session))
+    assert states == [1, 1, 2, 3, 4, 5]

@@ -1,17 +1,14 @@
 // Feeds arbitrary bytes, as a server would send them, into the HTTP/2 client session with one
 // request open. Whatever arrives, the session must fail or answer the stream, never crash.
 #include "dududur/http2_connection.h"
+#include "fuzz_support.h"
 
 #include <QCoreApplication>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_h2_frames";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication *app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
+    FuzzSupport::ensureApplication();
 
     auto *connection = new Http2Connection(nullptr);
     HttpRequest request;

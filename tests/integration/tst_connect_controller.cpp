@@ -13,12 +13,12 @@
 #include "app/router.h"
 #include "app/service_registry.h"
 #include "controllers/connect_controller.h"
+#include "controllers/node_access.h"
 #include "dududur/http_client.h"
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
-#include "models/profile.h"
 #include "proxy/server/upstream_health.h"
 #include "rpc/node_proxy.h"
 #include "rpc/user_proxy.h"
@@ -283,9 +283,9 @@ private slots:
         QTest::addColumn<QString>("action");
         const QString diagnose = NoticeMessenger::kDiagnoseLabel;
         QTest::newRow("acquire -403") << false << false << QJsonObject{{"method", "nodes.acquire"}, {"code", -403}}
-                                      << ConnectController::kForbiddenText << QString();
+                                      << NodeAccessRequest::kForbiddenText << QString();
         QTest::newRow("acquire -404") << false << false << QJsonObject{{"method", "nodes.acquire"}, {"code", -404}}
-                                      << ConnectController::kUnavailableText << QString();
+                                      << NodeAccessRequest::kUnavailableText << QString();
         QTest::newRow("acquire other error") << false << false
                                              << QJsonObject{{"method", "nodes.acquire"}, {"code", -500}}
                                              << Messenger::kServiceErrorText << QString();
@@ -364,9 +364,8 @@ private slots:
     {
         tapConnected();
         QVERIFY(fetchThroughProxy().contains("Kivo test page"));
-        const std::optional<Profile> profile = Profile::parse(m_vpn->httpProxy()->profileUri());
-        QVERIFY(profile);
-        StoppedNode node(profile->port());
+        // The node's port passes the tunnel on to the back end's one ss-server.
+        StoppedNode node(QString::number(m_remote.backend->ssPort()));
         QTRY_VERIFY(node.stopped());
 
         for (int i = 0; i < UpstreamHealth::kSilentAfter; ++i)

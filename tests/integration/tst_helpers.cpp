@@ -286,6 +286,9 @@ private slots:
         QCOMPARE(ToolOutput::defaultGateway(routes, "10.1.87.1"), std::optional<QString>("192.0.2.1"));
         QCOMPARE(ToolOutput::defaultRouteInterface(routes, "192.0.2.1"), std::optional<QString>("192.0.2.2"));
         QVERIFY(routes.contains("192.0.2.0    255.255.255.0"));
+        // Words of the output are copied as they are, never expanded as placeholders.
+        QCOMPARE(LinuxToolFormat::routePrintRows("10.0.0.0/8 via 10.%0.0.1 src %1 metric %5\n", {}),
+                 "         10.0.0.0        255.0.0.0        10.%0.0.1               %1     %5\n");
 
         const QString adapters = LinuxToolFormat::ipconfigSections(
             "1: lo: <LOOPBACK,UP> mtu 65536\n9: kivotun: <POINTOPOINT,UP> mtu 1500\n", "9: kivotun    inet 10.1.87.10/24 scope global kivotun\n");

@@ -7,7 +7,10 @@
 #include "controllers/banner_feed.h"
 #include "controllers/coupons_controller.h"
 #include "controllers/nodes_controller.h"
+#include "controllers/orders_controller.h"
+#include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
+#include "payment_stage.h"
 #include "rpc/jrpc_error.h"
 #include "util/network_error.h"
 
@@ -124,6 +127,24 @@ QObject *TestOps::plansController(QObject *owner, const QVariantMap &fixture)
     auto *stage = new PlansStage(*m_ui, fixture, owner);
     QQmlEngine::setObjectOwnership(stage->controller(), QQmlEngine::CppOwnership);
     return stage->controller();
+}
+
+QObject *TestOps::payController(QObject *owner, const QVariantMap &args, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the payment controller's dialogs in");
+    PayController *pay = (new PaymentStage(*m_ui, fixture, owner))->pay(args);
+    QQmlEngine::setObjectOwnership(pay, QQmlEngine::CppOwnership);
+    return pay;
+}
+
+QObject *TestOps::ordersController(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the orders controller's dialogs in");
+    OrdersController *orders = (new PaymentStage(*m_ui, fixture, owner))->orders();
+    QQmlEngine::setObjectOwnership(orders, QQmlEngine::CppOwnership);
+    return orders;
 }
 
 QObject *TestOps::rewardsStage(QObject *owner, const QVariantMap &fixture)

@@ -57,6 +57,9 @@ public:
     Q_INVOKABLE QObject *plansController(QObject *owner, const QVariantMap &fixture);
     // A coupons controller whose list is `coupons` (see CouponsStage), living as long as owner.
     Q_INVOKABLE QObject *couponsController(QObject *owner, const QVariantList &coupons);
+    // Payment and orders controllers over a scripted server (see PaymentStage), living as long as owner.
+    Q_INVOKABLE QObject *payController(QObject *owner, const QVariantMap &args, const QVariantMap &fixture);
+    Q_INVOKABLE QObject *ordersController(QObject *owner, const QVariantMap &fixture);
     // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
     // living as long as owner.
     Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);

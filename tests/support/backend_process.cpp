@@ -55,6 +55,7 @@ bool BackendProcess::start()
     m_httpPort = info.value(QLatin1String("http")).toArray().first().toInt();
     m_tlsPort = info.value(QLatin1String("tls")).toInt();
     m_dohPort = info.value(QLatin1String("doh")).toInt();
+    m_ssPort = info.value(QLatin1String("ss_port")).toInt();
     return m_httpPort > 0 && m_tlsPort > 0 && m_dohPort > 0;
 }
 

@@ -19,6 +19,8 @@ public:
     int httpPort() const { return m_httpPort; }
     int tlsPort() const { return m_tlsPort; }
     int dohPort() const { return m_dohPort; }
+    // The one ss-server behind every node's port.
+    int ssPort() const { return m_ssPort; }
 
     // Calls a control endpoint over plain HTTP and returns its "result".
     QJsonValue control(const QString &name, const QJsonValue &body = {}, const QByteArray &method = "POST");
@@ -36,4 +38,5 @@ private:
     int m_httpPort = 0;
     int m_tlsPort = 0;
     int m_dohPort = 0;
+    int m_ssPort = 0;
 };

@@ -211,6 +211,39 @@ private slots:
         QCOMPARE(links.messenger.shown, copied ? QStringList{QStringLiteral("已複製")} : QStringList());
     }
 
+    // Payment pages: only web addresses reach the browser; anything else is copied, and a link
+    // into the program never navigates.
+    void webLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("browser");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("web") << "https://pay.example.com/KV1?sign=x" << true << true;
+        QTest::newRow("plain http") << "http://pay.example.com/KV1" << true << true;
+        QTest::newRow("web, no browser") << "https://pay.example.com/KV1" << false << false;
+        QTest::newRow("route") << "kivo:///settings" << true << false;
+        QTest::newRow("mail") << "mailto:pay@example.com" << true << false;
+        QTest::newRow("app scheme") << "weixin://wxpay/bizpayurl?pr=abc" << true << false;
+        QTest::newRow("file") << "file:///etc/passwd" << true << false;
+        QTest::newRow("no address") << "KV20240620000004" << true << false;
+    }
+    void webLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, browser);
+        QFETCH(bool, opened);
+        Router router(registry);
+        router.replaceAll(QStringLiteral("/home"));
+        Links links(router);
+        links.launcher.browser = browser;
+        links.clipboard.setText(QStringLiteral("before"));
+        QCOMPARE(links.opener.openWebUrl(link), opened);
+        QCOMPARE(router.currentRoute(), QStringLiteral("/home"));
+        QCOMPARE(links.launcher.launched, opened ? QStringList{link} : QStringList());
+        QCOMPARE(links.clipboard.text(), opened ? QStringLiteral("before") : link);
+        QCOMPARE(links.messenger.shown, opened ? QStringList() : QStringList{QStringLiteral("已複製")});
+    }
+
     void routeLinkCarriesParameters()
     {
         Router router(registry);

@@ -156,6 +156,22 @@ private slots:
         TestSupport::flushEvents();
         QVERIFY(service);
         QCOMPARE(registry.find<ServiceA>(), service.data());
+    // Two screens of one kind on the stack: the upper one's binding must not close the lower
+    // one's instance; each route's own goes with it.
+    void routeBoundInstancesPerRoute()
+    {
+        QPointer<ServiceB> lower = registry.put(new ServiceB, 7);
+        QPointer<ServiceB> upper = registry.put(new ServiceB, 9);
+        QCOMPARE(journal, QStringList({"B:init", "B:init"}));
+        QCOMPARE(registry.find<ServiceB>(), upper.data());
+        QPointer<ServiceB> again = registry.put(new ServiceB, 9); // the same binding again
+        TestSupport::flushEvents();
+        QVERIFY(upper.isNull());
+        registry.removeRouteBound(9);
+        TestSupport::flushEvents();
+        QVERIFY(again.isNull());
+        QVERIFY(lower);
+        QCOMPARE(registry.find<ServiceB>(), lower.data());
     }
 };
 

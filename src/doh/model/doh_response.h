@@ -37,4 +37,9 @@ struct DoHResponse
     QList<DoHAnswer> answers;
 
     static DoHResponse fromJson(const QJsonObject &json, qint64 nowMs);
+    // The A answers for name (lower case) in a resolver's reply body, each marked with the
+    // provider; throws std::runtime_error when the body is not UTF-8 JSON of an object or
+    // holds none.
+    static QList<DoHAnswer> addressAnswers(const QByteArray &body, const QString &name, const QUrl &provider,
+                                           qint64 nowMs);
 };

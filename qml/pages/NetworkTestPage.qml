@@ -1,0 +1,106 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// The network test: the turning indicator with the test's status, the chosen node, the five
+// graded steps and the main button (start, cancel, start again, or choose a node first).
+AppPage {
+    id: page
+    objectName: "networkTestPage"
+    title: "網路檢測"
+    property var controller: Registry.get("NetworkTestController")
+    readonly property int testState: controller ? controller.state : 0
+    readonly property var steps: ["本地網路", "本地網速", "線路連線", "國際網路", "國際網速"]
+
+    actions: IconButton {
+        objectName: "helpButton"
+        iconName: "help"
+        onClicked: page.controller.openHelp()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.topMargin: 8
+        anchors.bottomMargin: 24
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        spacing: 0
+
+        Item {
+            objectName: "indicator"
+            Layout.alignment: Qt.AlignHCenter
+            implicitWidth: 180
+            implicitHeight: 180
+            ThreeArchedCircle {
+                anchors.fill: parent
+                size: 180
+                strokeWidth: 5
+                color: Theme.secondary
+                period: 1500
+                running: page.testState === 1
+            }
+            Label {
+                objectName: "statusText"
+                anchors.centerIn: parent
+                text: page.controller ? page.controller.statusText : ""
+                font.pixelSize: 20
+                color: Theme.onSurface
+            }
+        }
+
+        Label {
+            objectName: "nodeLine"
+            Layout.fillWidth: true
+            Layout.maximumWidth: 480
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            text: page.controller ? page.controller.nodeLine : ""
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            maximumLineCount: 1
+            elide: Text.ElideMiddle
+            font.pixelSize: 16
+            font.bold: true
+            color: Theme.onSurface
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.maximumWidth: 480
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 16
+            spacing: 4
+            Repeater {
+                model: page.steps
+                NetworkTestStep {
+                    required property int index
+                    required property string modelData
+                    objectName: "step" + index
+                    Layout.fillWidth: true
+                    title: modelData
+                    grade: page.controller ? page.controller.results[index] : 0
+                    detail: page.controller ? page.controller.details[index] : ""
+                    measuring: page.testState === 1 && page.controller.activeStep === index
+                }
+            }
+        }
+
+        Item { Layout.fillHeight: true; Layout.minimumHeight: 16 }
+
+        AppButton {
+            objectName: "mainButton"
+            Layout.maximumWidth: 480
+            Layout.alignment: Qt.AlignHCenter
+            text: page.controller ? page.controller.buttonLabel : ""
+            clickAction: page.testState === -1 || !page.controller ? null : function () { page.controller.pressButton() }
+            WaveDots {
+                anchors.centerIn: parent
+                visible: page.testState === -1
+                dotSize: 6
+            }
+        }
+    }
+}

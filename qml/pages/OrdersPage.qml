@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// The user's orders in four tabs by state; an unpaid one can be paid again.
+TabLoaderPage {
+    id: page
+    objectName: "ordersPage"
+    title: "訂單"
+    property var controller: Registry.get("OrdersController")
+
+    tabLabels: ["全部", "已支付", "支付中", "已取消"]
+    load: function (force) { return page.controller ? page.controller.load(force) : null }
+    views: [
+        Component { OrderList { orders: page.controller ? page.controller.orders : [] } },
+        Component { OrderList { orders: page.controller ? page.controller.paid : [] } },
+        Component { OrderList { orders: page.controller ? page.controller.paying : [] } },
+        Component { OrderList { orders: page.controller ? page.controller.cancelled : [] } }
+    ]
+
+    component OrderList: Item {
+        id: tab
+        property var orders: []
+        ListView {
+            objectName: "orderList"
+            anchors.fill: parent
+            visible: tab.orders.length > 0
+            clip: true
+            topMargin: 12
+            bottomMargin: 12
+            spacing: 12
+            model: tab.orders
+            delegate: WidthLimit {
+                required property var modelData
+                width: ListView.view.width
+                implicitHeight: card.implicitHeight
+                OrderCard {
+                    id: card
+                    objectName: "orderCard_" + modelData.id
+                    x: 16
+                    width: parent.width - 32
+                    order: modelData
+                    controller: page.controller
+                }
+            }
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+        EmptyView {
+            anchors.fill: parent
+            visible: tab.orders.length === 0
+            noun: "訂單"
+        }
+    }
+}
