@@ -11,7 +11,7 @@ AppPage {
     id: page
     objectName: "networkTestPage"
     title: "網路檢測"
-    property var controller: Registry.get("NetworkTestController")
+    required property var controller
     readonly property int testState: controller ? controller.state : 0
     readonly property var steps: ["本地網路", "本地網速", "線路連線", "國際網路", "國際網速"]
 
@@ -81,9 +81,11 @@ AppPage {
                     objectName: "step" + index
                     Layout.fillWidth: true
                     title: modelData
+                    // qmllint disable unqualified
                     grade: page.controller ? page.controller.results[index] : 0
                     detail: page.controller ? page.controller.details[index] : ""
                     measuring: page.testState === 1 && page.controller.activeStep === index
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Kivo
 import "../widget"
 import "widget"
@@ -10,16 +9,18 @@ TabLoaderPage {
     id: page
     objectName: "ordersPage"
     title: "訂單"
-    property var controller: Registry.get("OrdersController")
+    required property OrdersController controller
 
     tabLabels: ["全部", "已支付", "支付中", "已取消"]
     load: function (force) { return page.controller ? page.controller.load(force) : null }
+    // qmllint disable unqualified
     views: [
         Component { OrderList { orders: page.controller ? page.controller.orders : [] } },
         Component { OrderList { orders: page.controller ? page.controller.paid : [] } },
         Component { OrderList { orders: page.controller ? page.controller.paying : [] } },
         Component { OrderList { orders: page.controller ? page.controller.cancelled : [] } }
     ]
+    // qmllint enable unqualified
 
     component OrderList: Item {
         id: tab
@@ -34,16 +35,17 @@ TabLoaderPage {
             spacing: 12
             model: tab.orders
             delegate: WidthLimit {
+                id: row
                 required property var modelData
                 width: ListView.view.width
                 implicitHeight: card.implicitHeight
                 OrderCard {
                     id: card
-                    objectName: "orderCard_" + modelData.id
+                    objectName: "orderCard_" + row.modelData.id
                     x: 16
                     width: parent.width - 32
-                    order: modelData
-                    controller: page.controller
+                    order: row.modelData
+                    controller: page.controller // qmllint disable unqualified
                 }
             }
             ScrollIndicator.vertical: ScrollIndicator {}

@@ -11,7 +11,7 @@ RoutePage {
     id: page
     objectName: "payPage"
     title: "支付"
-    property var controller: Registry.get("PayController")
+    required property PayController controller
     // This page is on top, with no dialog over it.
     readonly property bool onTop: StackView.status === StackView.Active && Router.currentDialogName === routeName
 
@@ -26,7 +26,7 @@ RoutePage {
             IconButton {
                 objectName: "backButton"
                 iconName: "back"
-                onClicked: page.back()
+                onClicked: page.back() // qmllint disable unqualified
             }
         }
     }

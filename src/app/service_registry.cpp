@@ -1,5 +1,6 @@
 #include "app/service_registry.h"
 
+#include "util/detached.h"
 #include "util/lifecycle.h"
 #include "util/logger.h"
 
@@ -75,11 +76,24 @@ void ServiceRegistry::clear()
         close(m_entries.takeLast());
 }
 
+namespace {
+QCoro::Task<void> deleteWhenWoundDown(QPointer<QObject> object, Lifecycle *hooks)
+{
+    co_await hooks->woundDown();
+    // Deferred: the object may be the sender of the signal that led here.
+    if (object)
+        object->deleteLater();
+}
+} // namespace
+
 void ServiceRegistry::close(const Entry &entry)
 {
     qCDebug(lcApp) << "closing" << entry.type;
-    if (auto *hooks = dynamic_cast<Lifecycle *>(entry.object))
-        hooks->onClose();
-    // Deferred: the object may be the sender of the signal that led here.
-    entry.object->deleteLater();
+    auto *hooks = dynamic_cast<Lifecycle *>(entry.object);
+    if (!hooks) {
+        entry.object->deleteLater();
+        return;
+    }
+    hooks->onClose();
+    detached(deleteWhenWoundDown(entry.object, hooks), "closing a registered object");
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 class PendingValue;
 class ServiceRegistry;
@@ -16,6 +17,8 @@ struct KivoRpcContext;
 class OrdersController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
     Q_PROPERTY(QVariantList orders READ ordersList NOTIFY ordersChanged)
     Q_PROPERTY(QVariantList paid READ paidList NOTIFY ordersChanged)
     Q_PROPERTY(QVariantList paying READ payingList NOTIFY ordersChanged)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <chrono>
 #include <functional>
 
@@ -25,6 +26,8 @@ class UrlOpener;
 class PayController : public QObject, public Lifecycle
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the route binding")
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString amountText READ amountText CONSTANT)
     Q_PROPERTY(QString caption READ caption CONSTANT)

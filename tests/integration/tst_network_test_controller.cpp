@@ -223,6 +223,7 @@ private slots:
         m_testRoute = {QStringLiteral("NetworkTestPage"),
                        [this](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
                            r.put(makeController(), uid);
+                           return QVariantMap();
                        }};
         m_otherRoute = {QStringLiteral("WelcomePage"), {}};
         m_router = std::make_unique<Router>(m_registry, [this](const QString &name) -> const RouteDef & {

@@ -101,6 +101,7 @@ class TestPayBackend : public QObject
                                      },
                                      args, uid),
                                  uid);
+                           return QVariantMap();
                        },
                        true};
             return m_route;
@@ -109,6 +110,7 @@ class TestPayBackend : public QObject
             m_route = {QStringLiteral("OrdersPage"),
                        [this](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
                            r.put(new OrdersController({.rpc = *m_fx.rpc, .gate = gate()}), uid);
+                           return QVariantMap();
                        },
                        false};
             return m_route;

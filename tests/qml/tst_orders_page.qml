@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import Kivo
+import KivoTest
 import "qrc:/qml/pages"
 import "orders_fixture.js" as Fixture
 

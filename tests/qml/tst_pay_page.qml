@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Kivo
+import KivoTest
 import "qrc:/qml/pages"
 import "qrc:/qml/widget"
 

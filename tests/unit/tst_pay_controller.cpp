@@ -176,6 +176,7 @@ class TestPayController : public QObject
             m_payRoute = RouteDef{QStringLiteral("PayPage"),
                                   [this](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &args) {
                                       pay = r.put(new PayController(deps(), args, uid), uid);
+                                      return QVariantMap();
                                   },
                                   true};
             return m_payRoute;

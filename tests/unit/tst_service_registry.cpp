@@ -156,6 +156,8 @@ private slots:
         TestSupport::flushEvents();
         QVERIFY(service);
         QCOMPARE(registry.find<ServiceA>(), service.data());
+    }
+
     // Two screens of one kind on the stack: the upper one's binding must not close the lower
     // one's instance; each route's own goes with it.
     void routeBoundInstancesPerRoute()

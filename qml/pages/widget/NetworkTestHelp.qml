@@ -14,7 +14,7 @@ DialogPopup {
     background: Rectangle { color: Theme.background }
     onDismissRequested: Router.pop()
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
         RowLayout {
             Layout.fillWidth: true

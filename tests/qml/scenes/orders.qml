@@ -1,5 +1,6 @@
 import QtQuick
 import Kivo
+import KivoTest
 import "qrc:/qml/pages"
 import "../orders_fixture.js" as Fixture
 // The orders screen over a real controller and a scripted server. The argument after "--" picks

@@ -1,5 +1,6 @@
 import QtQuick
 import Kivo
+import KivoTest
 import "qrc:/qml/pages"
 // The payment screen over a real controller and a scripted server. The argument after "--"
 // picks the view: alipay, wechatpay, unionpay, other (a QR channel without a name), h5 (a
