@@ -105,7 +105,7 @@ Page {
                     contentItem: Row {
                         spacing: 6
                         Icon { name: "settings"; size: 18; color: Theme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
-                        Label {
+                        AppLabel {
                             text: page.controller ? page.controller.modeLabel : ""
                             font.pixelSize: 14
                             color: Theme.onSurfaceVariant

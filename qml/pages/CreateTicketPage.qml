@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../widget"
@@ -29,7 +28,7 @@ AppListPage {
             width: parent.width - 32
             spacing: 8
 
-            Label {
+            AppLabel {
                 Layout.topMargin: 16
                 text: "問題類型："
                 font.pixelSize: 15
@@ -42,7 +41,7 @@ AppListPage {
                 value: page.type
                 onPicked: (value) => page.type = value
             }
-            Label {
+            AppLabel {
                 Layout.topMargin: 12
                 text: "標題："
                 font.pixelSize: 15
@@ -55,7 +54,7 @@ AppListPage {
                 limit: page.controller ? page.controller.titleLimit : 32
                 hint: "請輸入問題標題"
             }
-            Label {
+            AppLabel {
                 Layout.topMargin: 4
                 text: "問題描述："
                 font.pixelSize: 15

@@ -46,7 +46,7 @@ Rectangle {
                     font.weight: Font.Medium
                     color: Theme.onPrimary
                 }
-                Label {
+                AppLabel {
                     objectName: "menuEmail"
                     Layout.fillWidth: true
                     text: menu.controller && menu.controller.email.length > 0 ? menu.controller.email : "未綁定電郵"
@@ -108,7 +108,7 @@ Rectangle {
                 contentItem: RowLayout {
                     spacing: 8
                     Icon { name: "logout"; size: 20; color: Theme.onPrimary }
-                    Label {
+                    AppLabel {
                         text: menu.hasPassword ? "登出" : "切換帳號"
                         font.pixelSize: 15
                         color: Theme.onPrimary
@@ -124,7 +124,7 @@ Rectangle {
                 }
             }
             Item { Layout.fillWidth: true }
-            Label {
+            AppLabel {
                 objectName: "menuVersion"
                 text: "v" + (menu.controller ? menu.controller.version : "")
                 font.pixelSize: 12

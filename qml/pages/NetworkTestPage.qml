@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../widget"
@@ -42,7 +41,7 @@ AppPage {
                 period: 1500
                 running: page.testState === 1
             }
-            Label {
+            AppLabel {
                 objectName: "statusText"
                 anchors.centerIn: parent
                 text: page.controller ? page.controller.statusText : ""
@@ -51,14 +50,13 @@ AppPage {
             }
         }
 
-        Label {
+        AppLabel {
             objectName: "nodeLine"
             Layout.fillWidth: true
             Layout.maximumWidth: 480
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 16
             text: page.controller ? page.controller.nodeLine : ""
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             maximumLineCount: 1
             elide: Text.ElideMiddle

@@ -70,17 +70,16 @@ RoutePage {
                     x: 16
                     width: parent.width - 32
                     spacing: 4
-                    Label {
+                    AppLabel {
                         objectName: "payName"
                         Layout.fillWidth: true
                         text: page.controller ? page.controller.name : ""
-                        textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         font.pixelSize: 26
                         color: Theme.onSurface
                     }
-                    Label {
+                    AppLabel {
                         objectName: "payAmount"
                         Layout.alignment: Qt.AlignHCenter
                         text: page.controller ? page.controller.amountText : ""
@@ -112,7 +111,7 @@ RoutePage {
                     x: 16
                     width: parent.width - 32
                     spacing: 10
-                    Label {
+                    AppLabel {
                         objectName: "payCaption"
                         Layout.fillWidth: true
                         Layout.bottomMargin: 8

@@ -45,7 +45,7 @@ AppLoaderPage {
                 onClicked: page.controller.changeAllFilter()
                 contentItem: RowLayout {
                     spacing: 16
-                    Label {
+                    AppLabel {
                         objectName: "allText"
                         Layout.fillWidth: true
                         text: page.controller ? page.controller.headerText : ""

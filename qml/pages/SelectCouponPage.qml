@@ -24,7 +24,7 @@ AppListPage {
         controller.couponIndex = chosen
     }
 
-    component Heading: Label {
+    component Heading: AppLabel {
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.topMargin: 16

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../widget"
@@ -30,36 +29,32 @@ AppLoaderPage {
             width: parent.width
             height: childrenRect.height
         }
-        Label {
+        AppLabel {
             id: captionText
             anchors.horizontalCenter: parent.horizontalCenter
-            textFormat: Text.PlainText
             font.pixelSize: 12
             color: Theme.onSurfaceVariant
         }
     }
     // Size 30, smaller only when a long value would not fit its third of the row.
-    component Number: Label {
+    component Number: AppLabel {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
-        textFormat: Text.PlainText
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 14
         font.pixelSize: 30
         color: Theme.onSurface
     }
-    component Heading: Label {
+    component Heading: AppLabel {
         Layout.fillWidth: true
         Layout.topMargin: 16
         Layout.bottomMargin: 4
-        textFormat: Text.PlainText
         font.pixelSize: 16
         font.weight: Font.Medium
         color: Theme.onSurface
     }
-    component Line: Label {
+    component Line: AppLabel {
         Layout.fillWidth: true
-        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font.pixelSize: 14
         lineHeight: 1.3
@@ -87,7 +82,6 @@ AppLoaderPage {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
                             text: page.controller.inviteCode
-                            textFormat: Text.PlainText
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 14
                             noticeText: "邀請碼已複製"
@@ -116,7 +110,7 @@ AppLoaderPage {
                     text: page.controller.url
                     color: Theme.dark ? Theme.onSecondary : Theme.secondary
                 }
-                Label {
+                AppLabel {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 8
                     text: "掃二維碼即可下載安裝包"

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../widget"
@@ -18,7 +17,7 @@ RoutePage {
             Layout.preferredWidth: 112
             Layout.preferredHeight: 112
         }
-        Label {
+        AppLabel {
             objectName: "appName"
             Layout.alignment: Qt.AlignHCenter
             text: Startup.appName

@@ -58,7 +58,7 @@ AppLoaderPage {
                             radius: 10
                             // Unknown states have no label and the closed look.
                             color: page.controller && page.controller.closable ? Theme.primary : Theme.outline
-                            Label {
+                            AppLabel {
                                 anchors.centerIn: parent
                                 text: page.ticket.stateLabel || ""
                                 font.pixelSize: 12
@@ -67,10 +67,9 @@ AppLoaderPage {
                             }
                         }
                         Item { Layout.fillWidth: true }
-                        Label {
+                        AppLabel {
                             objectName: "ticketTime"
                             text: page.ticket.createdAt || ""
-                            textFormat: Text.PlainText
                             font.pixelSize: 13
                             color: Theme.onSurfaceVariant
                         }

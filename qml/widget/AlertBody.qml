@@ -22,7 +22,7 @@ ColumnLayout {
 
     spacing: 0
 
-    Label {
+    AppLabel {
         Layout.fillWidth: true
         Layout.leftMargin: 24
         Layout.rightMargin: 24
@@ -45,13 +45,12 @@ ColumnLayout {
         Layout.bottomMargin: root.contentPadding >= 0 ? pad : 8
         implicitHeight: bodyLoader.item ? bodyLoader.implicitHeight : bodyText.implicitHeight
 
-        Label {
+        AppLabel {
             id: bodyText
             objectName: "alertContent"
             width: parent.width
             visible: String(root.contentSource).length === 0
             text: root.content
-            textFormat: Text.PlainText // often the server's message
             wrapMode: Text.Wrap
             font.pixelSize: 15
             lineHeight: 1.25

@@ -34,7 +34,7 @@ Button {
     readonly property color labelColor: !enabled ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
                                        : outlined ? Theme.primary : Theme.onPrimary
 
-    contentItem: Label {
+    contentItem: AppLabel {
         text: button.text
         font: button.font
         color: button.labelColor

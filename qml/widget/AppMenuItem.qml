@@ -33,14 +33,14 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 text: item.label
                 elide: Text.ElideRight
                 font.pixelSize: 16
                 color: item.contentColor
             }
-            Label {
+            AppLabel {
                 Layout.fillWidth: true
                 visible: item.subtitle.length > 0
                 text: item.subtitle

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kivo
 
 // A small chip with a short text.
@@ -11,10 +10,9 @@ Rectangle {
     implicitHeight: label.implicitHeight + 8
     radius: 4
     color: Theme.primaryContainer
-    Label {
+    AppLabel {
         id: label
         anchors.centerIn: parent
-        textFormat: Text.PlainText // tags come from the server
         font.pixelSize: 12
         color: Theme.onPrimaryContainer
     }

@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Controls
 import Kivo
 
 // A text that copies itself to the clipboard when tapped, with a notice ("已複製" by default).
-Label {
+AppLabel {
     id: root
     property string noticeText: ""
     property bool showNotice: true

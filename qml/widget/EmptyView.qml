@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 
@@ -30,7 +29,7 @@ Item {
             visible: active
             sourceComponent: root.caption
         }
-        Label {
+        AppLabel {
             objectName: "emptyText"
             Layout.alignment: Qt.AlignHCenter
             visible: root.caption === null

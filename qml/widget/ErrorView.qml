@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 
@@ -23,7 +22,7 @@ Item {
             fillMode: Image.PreserveAspectFit
             mipmap: true
         }
-        Label {
+        AppLabel {
             objectName: "errorText"
             Layout.alignment: Qt.AlignHCenter
             text: root.text

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 
@@ -35,7 +34,7 @@ Item {
                     fillMode: Image.PreserveAspectFit
                     mipmap: true
                 }
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     Layout.bottomMargin: 8
                     text: pageData.caption || ""

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 
@@ -17,7 +16,7 @@ DialogPopup {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 28
         }
-        Label {
+        AppLabel {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 24
             Layout.maximumWidth: 200

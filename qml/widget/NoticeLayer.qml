@@ -78,11 +78,10 @@ Item {
             anchors.leftMargin: 16
             anchors.rightMargin: action.visible ? 4 : 16
             spacing: 8
-            Label {
+            AppLabel {
                 id: noticeText
                 objectName: "noticeText"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText // notices carry the server's messages
                 Layout.topMargin: 6
                 Layout.bottomMargin: 6
                 wrapMode: Text.Wrap

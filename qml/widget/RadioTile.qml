@@ -33,7 +33,7 @@ ItemDelegate {
                 visible: tile.checkedTile
             }
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: tile.label
             font.pixelSize: 15

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kivo
 
 // One line of text that, when too long, scrolls to its end and back: 2 s pause, 5 s across,
@@ -21,7 +20,7 @@ Item {
         interactive: false
         contentWidth: label.implicitWidth
         contentHeight: height
-        Label {
+        AppLabel {
             id: label
             text: root.text
             color: Theme.onSurface

@@ -85,7 +85,7 @@ Item {
                     height: labelText.implicitHeight
                     color: Theme.background
                     visible: root.label.length > 0
-                    Label {
+                    AppLabel {
                         id: labelText
                         anchors.centerIn: parent
                         text: root.label
@@ -109,7 +109,7 @@ Item {
                 onClicked: root.revealed = !root.revealed
             }
         }
-        Label {
+        AppLabel {
             objectName: "errorText"
             Layout.fillWidth: true
             Layout.leftMargin: 14

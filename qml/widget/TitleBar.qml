@@ -35,7 +35,7 @@ ToolBar {
             visible: active
             sourceComponent: bar.leading
         }
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             text: bar.title
             elide: Text.ElideRight

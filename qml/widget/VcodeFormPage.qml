@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "form_support.js" as Form
@@ -73,11 +72,11 @@ FormFrame {
         Layout.leftMargin: 16
         Layout.rightMargin: 16
         spacing: 2
-        Label { text: page.helpText[0]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-        Label { width: parent.width; wrapMode: Text.Wrap; text: page.helpText[1]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+        AppLabel { text: page.helpText[0]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+        AppLabel { width: parent.width; wrapMode: Text.Wrap; text: page.helpText[1]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
         Row {
-            Label { text: page.helpText[2]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-            Label {
+            AppLabel { text: page.helpText[2]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+            AppLabel {
                 objectName: "sendLink"
                 text: page.sendText
                 font.pixelSize: 14

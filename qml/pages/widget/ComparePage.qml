@@ -28,13 +28,12 @@ Popup {
         id: line
         property var row: null
         spacing: 0
-        Label {
+        AppLabel {
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.topMargin: 12
             Layout.bottomMargin: 12
             text: line.row === null ? "特性" : (line.row.length > 0 ? line.row[0] : "")
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 14
             font.bold: line.row === null
@@ -50,7 +49,7 @@ Popup {
                 Layout.preferredWidth: compare.controller.columnWidth(modelData.name)
                 Layout.preferredHeight: 24
                 Layout.rightMargin: 14
-                Label {
+                AppLabel {
                     anchors.centerIn: parent
                     visible: line.row === null
                     text: cell.modelData.name

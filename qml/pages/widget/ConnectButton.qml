@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Kivo
 import "../../widget"
 
@@ -26,7 +25,7 @@ Item {
         anchors.centerIn: parent
         spacing: 4
         Item { width: 1; height: 14 } // the empty small line
-        Label {
+        AppLabel {
             objectName: "stateLabel"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.labels[Math.max(0, Math.min(3, root.state))]
@@ -34,7 +33,7 @@ Item {
             font.pixelSize: 22
             font.weight: Font.DemiBold
         }
-        Label {
+        AppLabel {
             objectName: "highSpeedLabel"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "正在消耗高速流量"

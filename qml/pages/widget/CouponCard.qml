@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Shapes
 import Kivo
@@ -72,7 +71,7 @@ Item {
             Row {
                 objectName: "discount"
                 Layout.alignment: Qt.AlignHCenter
-                Label {
+                AppLabel {
                     visible: text.length > 0
                     text: card.discountText.currency
                     font.pixelSize: 14
@@ -80,16 +79,15 @@ Item {
                     color: Theme.primary
                     anchors.baseline: figure.baseline
                 }
-                Label {
+                AppLabel {
                     id: figure
                     objectName: "discountFigure"
                     text: card.discountText.figure
-                    textFormat: Text.PlainText // as received
                     font.pixelSize: 32
                     font.bold: true
                     color: Theme.primary
                 }
-                Label {
+                AppLabel {
                     visible: text.length > 0
                     text: card.discountText.fraction
                     font.pixelSize: 14
@@ -97,7 +95,7 @@ Item {
                     color: Theme.primary
                     anchors.baseline: figure.baseline
                 }
-                Label {
+                AppLabel {
                     visible: text.length > 0
                     text: card.discountText.unit
                     font.pixelSize: 14
@@ -105,7 +103,7 @@ Item {
                     anchors.baseline: figure.baseline
                 }
             }
-            Label {
+            AppLabel {
                 Layout.alignment: Qt.AlignHCenter
                 objectName: "condition"
                 text: card.coupon ? CouponTexts.condition(card.coupon.amount) : ""
@@ -130,17 +128,16 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 spacing: 10
-                Label {
+                AppLabel {
                     objectName: "title"
                     width: parent.width
                     text: card.coupon ? card.coupon.title : ""
-                    textFormat: Text.PlainText // the server's text
                     font.pixelSize: 14
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Theme.onSurface
                 }
-                Label {
+                AppLabel {
                     objectName: "statusText"
                     text: card.active ? card.expiryLine.text : card.reasonLine.text
                     font.pixelSize: 12

@@ -46,7 +46,7 @@ Item {
                         border.width: 1
                         border.color: Theme.primary
                     }
-                    contentItem: Text {
+                    contentItem: AppText {
                         text: useButton.text
                         font: useButton.font
                         color: Theme.primary

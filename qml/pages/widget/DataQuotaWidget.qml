@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import "../../widget"
 import Kivo
 
 // The remaining high-speed data on a ring filled to the used share. Hidden without a plan.
@@ -20,7 +20,7 @@ Item {
     Column {
         anchors.centerIn: parent
         spacing: 0
-        Label { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
+        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
         // The new amount slides up from below while the old one leaves upwards.
         Item {
             id: amountBox
@@ -34,10 +34,10 @@ Item {
                 id: current
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 0
-                Label { id: amountNumber; text: root.number; font.pixelSize: 24; font.bold: true; color: Theme.onSurface }
-                Label { text: root.unit; font.pixelSize: 12; anchors.baseline: amountNumber.baseline; color: Theme.onSurface }
+                AppLabel { id: amountNumber; text: root.number; font.pixelSize: 24; font.bold: true; color: Theme.onSurface }
+                AppLabel { text: root.unit; font.pixelSize: 12; anchors.baseline: amountNumber.baseline; color: Theme.onSurface }
             }
-            Label {
+            AppLabel {
                 id: old
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: amountBox.leaving
@@ -61,6 +61,6 @@ Item {
                 swap.restart()
             }
         }
-        Label { anchors.horizontalCenter: parent.horizontalCenter; text: "高速流量"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
+        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "高速流量"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
     }
 }

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import "../../widget"
 import Kivo
 
 // The time left on the plan on a ring filled to the elapsed share. Redraws every 30 s while
@@ -31,7 +31,7 @@ Item {
         anchors.fill: parent
         value: root.shown.elapsed || 0
     }
-    Label {
+    AppLabel {
         anchors.centerIn: parent
         visible: !root.counting
         text: root.shown.caption || ""
@@ -43,7 +43,7 @@ Item {
         anchors.centerIn: parent
         visible: root.counting
         spacing: 0
-        Label { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
+        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
         // The same height as the data ring's amount, so that both rings' lines align.
         Item {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -51,11 +51,11 @@ Item {
             height: 30
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                Label { id: timeNumber; text: root.shown.number || ""; font.pixelSize: 24; font.bold: true; color: Theme.onSurface }
-                Label { text: root.shown.unit || ""; font.pixelSize: 12; anchors.baseline: timeNumber.baseline; color: Theme.onSurface }
+                AppLabel { id: timeNumber; text: root.shown.number || ""; font.pixelSize: 24; font.bold: true; color: Theme.onSurface }
+                AppLabel { text: root.shown.unit || ""; font.pixelSize: 12; anchors.baseline: timeNumber.baseline; color: Theme.onSurface }
             }
         }
-        Label {
+        AppLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.controller ? root.controller.planName : ""
             font.pixelSize: 11

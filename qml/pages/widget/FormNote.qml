@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import "../../widget"
 import QtQuick.Layouts
 import Kivo
 
@@ -21,22 +21,20 @@ ColumnLayout {
             Layout.fillWidth: true
             Layout.topMargin: index > 0 ? 8 : 0
             spacing: 2
-            Label {
+            AppLabel {
                 objectName: "noteHeading"
                 Layout.fillWidth: true
                 text: modelData.heading
-                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: Theme.onSurface
             }
             Repeater {
                 model: modelData.lines
-                Label {
+                AppLabel {
                     required property string modelData
                     objectName: "noteLine"
                     Layout.fillWidth: true
                     text: modelData
-                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.pixelSize: 12
                     color: note.disabledColor

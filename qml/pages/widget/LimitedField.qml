@@ -1,4 +1,5 @@
 import QtQuick
+import "../../widget"
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
@@ -46,7 +47,7 @@ ColumnLayout {
         Layout.preferredHeight: item ? (item as Item).implicitHeight : 0
         sourceComponent: root.lines > 1 ? area : line
     }
-    Label {
+    AppLabel {
         objectName: "counter"
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignRight

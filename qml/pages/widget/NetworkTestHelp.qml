@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../../widget"
@@ -35,7 +34,7 @@ DialogPopup {
                 width: Math.min(parent.width - 48, 560)
                 x: (parent.width - width) / 2
                 spacing: 14
-                Label {
+                AppLabel {
                     Layout.fillWidth: true
                     text: "網路檢測說明"
                     font.pixelSize: 20
@@ -50,7 +49,7 @@ DialogPopup {
                         "4. 網路檢測只會檢測當前選中的線路。",
                         "5. 檢測高速線路時會消耗高速流量。"
                     ]
-                    Label {
+                    AppLabel {
                         required property string modelData
                         Layout.fillWidth: true
                         text: modelData

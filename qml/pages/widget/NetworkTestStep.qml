@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../../widget"
@@ -21,17 +20,16 @@ Item {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 0
-        Label {
+        AppLabel {
             text: row.title
             font.pixelSize: 14
             color: Theme.onSurface
         }
-        Label {
+        AppLabel {
             objectName: "stepDetail"
             Layout.fillWidth: true
             visible: row.grade > 0 && row.detail.length > 0
             text: row.detail
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 11
             color: Theme.onSurfaceVariant

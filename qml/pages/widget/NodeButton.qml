@@ -60,7 +60,7 @@ AbstractButton {
                 maskSource: disc
             }
         }
-        Label {
+        AppLabel {
             objectName: "nodeName"
             Layout.fillWidth: true
             text: root.node ? root.node.name : ""

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Kivo
@@ -84,7 +83,7 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 4
-                    Label {
+                    AppLabel {
                         id: nameLabel
                         objectName: "tileName"
                         // Its natural width at most (measured apart: an elided label reports its

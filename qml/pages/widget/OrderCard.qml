@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../../widget"
@@ -27,11 +26,10 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Label {
+            AppLabel {
                 objectName: "orderName"
                 Layout.fillWidth: true
                 text: card.order ? card.order.name : ""
-                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.pixelSize: 18
                 font.weight: Font.Medium
@@ -48,7 +46,7 @@ Rectangle {
                 text: "去支付"
                 clickAction: function () { card.controller.buy(card.order) }
             }
-            Label {
+            AppLabel {
                 objectName: "orderState"
                 visible: !card.payable
                 text: card.order ? card.order.stateString : ""
@@ -59,14 +57,14 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            Label {
+            AppLabel {
                 objectName: "orderAmount"
                 Layout.fillWidth: true
                 text: card.order ? Currency.toCurrency(card.order.amount) : ""
                 font.pixelSize: 15
                 color: Theme.onSurface
             }
-            Label {
+            AppLabel {
                 objectName: "orderTime"
                 text: card.order && card.controller ? card.controller.createdText(card.order) : ""
                 font.pixelSize: 13

@@ -1,8 +1,9 @@
 import QtQuick
+import "../../widget"
 import Kivo
 
 // One node's latency, refreshed while shown. A node without a port is never measured.
-Text {
+AppText {
     id: root
     property string address
     property int port

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../../widget"
@@ -34,17 +33,16 @@ Rectangle {
         anchors.margins: 16
         spacing: 8
 
-        Label {
+        AppLabel {
             objectName: "planTitle"
             Layout.fillWidth: true
             text: card.plan ? card.controller.titleText(card.plan) : ""
-            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.pixelSize: 18
             font.weight: Font.Medium
             color: Theme.onSurface
         }
-        Label {
+        AppLabel {
             objectName: "planPrice"
             Layout.fillWidth: true
             text: card.plan ? card.controller.priceLine(card.plan.price, card.plan.validity) : ""
@@ -55,7 +53,7 @@ Rectangle {
         RowLayout {
             visible: card.discounted
             spacing: 8
-            Label {
+            AppLabel {
                 objectName: "planNewPrice"
                 text: card.discounted ? card.controller.priceLine(card.plan.price - card.best, card.plan.validity) : ""
                 font.pixelSize: 16
@@ -67,7 +65,7 @@ Rectangle {
                 implicitHeight: 16
                 radius: 3
                 color: card.errorContainer
-                Label {
+                AppLabel {
                     objectName: "planSavedTag"
                     anchors.centerIn: parent
                     text: card.discounted ? card.controller.savedTag(card.best) : ""
@@ -76,7 +74,7 @@ Rectangle {
                 }
             }
         }
-        Label {
+        AppLabel {
             objectName: "planDetails"
             Layout.fillWidth: true
             text: card.plan ? card.controller.detailsText(card.plan) : ""

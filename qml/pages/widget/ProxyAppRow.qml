@@ -40,11 +40,10 @@ ItemDelegate {
                 color: Theme.onSurfaceVariant
             }
         }
-        Label {
+        AppLabel {
             objectName: "appName"
             Layout.fillWidth: true
             text: row.name
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 15
             color: Theme.onSurface

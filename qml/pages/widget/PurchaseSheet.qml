@@ -82,7 +82,7 @@ Item {
 
             RowLayout {
                 Layout.fillWidth: true
-                Label {
+                AppLabel {
                     text: "優惠券："
                     font.pixelSize: 15
                     color: Theme.onSurface
@@ -94,7 +94,7 @@ Item {
                     onClicked: Router.push("/plans/coupons", {}, {"plan_id": sheet.plan.id, "coupon_idx": sheet.index})
                     contentItem: RowLayout {
                         spacing: 4
-                        Label {
+                        AppLabel {
                             objectName: "couponChoice"
                             text: sheet.controller ? sheet.controller.couponChoice(sheet.usable.length, sheet.saving, sheet.chosen) : ""
                             font.pixelSize: 15
@@ -113,13 +113,13 @@ Item {
                 Layout.fillWidth: true
                 Row {
                     Layout.alignment: Qt.AlignVCenter
-                    Label {
+                    AppLabel {
                         text: "¥"
                         font.pixelSize: 14
                         color: Theme.onSurface
                         anchors.baseline: amount.baseline
                     }
-                    Label {
+                    AppLabel {
                         id: amount
                         objectName: "sheetPrice"
                         text: sheet.plan ? Currency.s2Y(sheet.plan.price - sheet.saving) : ""

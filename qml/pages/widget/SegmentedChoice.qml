@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kivo
+import "../../widget"
 
 // A single choice among a few options as one outlined bar of equal segments; the chosen one
 // is filled (no check mark). options: [{label, value}].
@@ -59,7 +60,7 @@ Item {
                         color: Theme.outline
                     }
                 }
-                contentItem: Label {
+                contentItem: AppLabel {
                     text: segment.modelData.label
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter

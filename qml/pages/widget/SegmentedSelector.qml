@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Kivo
+import "../../widget"
 
 // A single-choice row of segments in one rounded outline, without check marks.
 Rectangle {
@@ -57,7 +58,7 @@ Rectangle {
                         color: Theme.outline
                     }
                 }
-                contentItem: Label { // qmllint disable deferred-property-id
+                contentItem: AppLabel { // qmllint disable deferred-property-id
                     id: label
                     text: segment.modelData.name
                     horizontalAlignment: Text.AlignHCenter

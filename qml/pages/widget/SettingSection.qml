@@ -1,16 +1,15 @@
 import QtQuick
-import QtQuick.Controls
+import "../../widget"
 import Kivo
 
 // The heading of a group of settings rows.
-Label {
+AppLabel {
     property bool first: false
     width: parent ? parent.width : implicitWidth
     leftPadding: 20
     rightPadding: 20
     topPadding: first ? 8 : 20
     bottomPadding: 4
-    textFormat: Text.PlainText
     font.pixelSize: 14
     font.weight: Font.Medium
     color: Theme.primary

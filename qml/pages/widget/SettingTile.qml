@@ -33,40 +33,36 @@ ItemDelegate {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Label {
+            AppLabel {
                 objectName: "tileTitle"
                 Layout.fillWidth: true
                 text: tile.title
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 16
                 color: tile.enabled ? Theme.onSurface : tile.disabledText
             }
-            Label {
+            AppLabel {
                 objectName: "tileSubtitle"
                 Layout.fillWidth: true
                 visible: tile.subtitle.length > 0
                 text: tile.subtitle
-                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 12
                 color: tile.enabled ? Theme.onSurfaceVariant : tile.disabledText
             }
-            Label {
+            AppLabel {
                 objectName: "tileDetail"
                 Layout.fillWidth: true
                 visible: tile.detail.length > 0
                 text: tile.detail
-                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: tile.enabled ? Theme.primary : tile.disabledText
             }
         }
-        Label {
+        AppLabel {
             objectName: "tileValue"
             visible: tile.value.length > 0
             text: tile.value
-            textFormat: Text.PlainText
             font.pixelSize: 14
             color: tile.enabled ? tile.valueColor : tile.disabledText
         }

@@ -42,16 +42,15 @@ ItemDelegate {
                 color: Theme.primary
             }
         }
-        Label {
+        AppLabel {
             objectName: "ruleDomain"
             Layout.fillWidth: true
             text: card.domain
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 15
             color: Theme.onSurface
         }
-        Label {
+        AppLabel {
             objectName: "ruleStrategy"
             text: card.strategy === 0 ? "直連" : "代理"
             font.pixelSize: 15

@@ -20,10 +20,9 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     background: Rectangle { color: Theme.background }
 
-    component Note: Label {
+    component Note: AppLabel {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        textFormat: Text.PlainText
         font.pixelSize: 15
         lineHeight: 1.3
         color: Theme.onSurface
@@ -54,7 +53,7 @@ Popup {
                     y: 16
                     width: parent.width - 48
                     spacing: 16
-                    Label {
+                    AppLabel {
                         Layout.fillWidth: true
                         Layout.bottomMargin: 8
                         text: "僅在智能代理模式下生效"

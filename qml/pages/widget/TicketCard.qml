@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
 import "../../widget"
@@ -38,11 +37,10 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: title.implicitHeight
                     clip: true
-                    Label {
+                    AppLabel {
                         id: title
                         objectName: "ticketTitle"
                         text: root.ticket.title || ""
-                        textFormat: Text.PlainText
                         wrapMode: Text.NoWrap
                         maximumLineCount: 1
                         font.pixelSize: 16
@@ -62,17 +60,16 @@ Item {
                         }
                     }
                 }
-                Label {
+                AppLabel {
                     objectName: "ticketTime"
                     Layout.fillWidth: true
                     text: root.ticket.createdAt || ""
-                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 13
                     color: Theme.onSurfaceVariant
                 }
             }
-            Label {
+            AppLabel {
                 objectName: "ticketState"
                 text: root.ticket.stateLabel || ""
                 font.pixelSize: 14

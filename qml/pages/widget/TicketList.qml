@@ -37,12 +37,12 @@ Item {
         anchors.fill: parent
         visible: root.tickets.length === 0
         caption: Row {
-            Label {
+            AppLabel {
                 text: "暫無數據，"
                 font.pixelSize: 15
                 color: Theme.onSurfaceVariant
             }
-            Label {
+            AppLabel {
                 objectName: "createLink"
                 text: "提交反饋"
                 font.pixelSize: 15

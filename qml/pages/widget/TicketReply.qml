@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import "../../widget"
 import QtQuick.Layouts
 import Kivo
 
@@ -20,7 +20,7 @@ Rectangle {
         spacing: 8
         RowLayout {
             Layout.fillWidth: true
-            Label {
+            AppLabel {
                 objectName: "replyAuthor"
                 text: root.reply.author || ""
                 font.pixelSize: 14
@@ -28,10 +28,9 @@ Rectangle {
                 color: root.mine ? Theme.onSurface : Theme.onPrimaryContainer
             }
             Item { Layout.fillWidth: true }
-            Label {
+            AppLabel {
                 objectName: "replyTime"
                 text: root.reply.createdAt || ""
-                textFormat: Text.PlainText
                 font.pixelSize: 12
                 color: root.mine ? Theme.onSurfaceVariant : Theme.onPrimaryContainer
             }

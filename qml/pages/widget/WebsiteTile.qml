@@ -43,7 +43,7 @@ AbstractButton {
                 fillMode: Image.Stretch
             }
         }
-        Label {
+        AppLabel {
             width: root.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
