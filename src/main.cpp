@@ -6,12 +6,15 @@
 #include "platform/url_launcher.h"
 #include "platform/window_front.h"
 #include "rpc/kivo_dio.h"
+#include "services/platform_channel.h"
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
+#include "services/vpn_shutdown.h"
 #include "util/detached.h"
 #include "util/logger.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
 #include <QWindow>
@@ -20,9 +23,11 @@ using namespace std::chrono_literals;
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Kivo"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Kivo"));
+    QApplication app(argc, argv); // the tray icon's menu is a widget
+    QApplication::setQuitOnLastWindowClosed(false); // the program ends itself (a close may ask first)
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/app_icon.ico")));
+    QApplication::setApplicationName(QStringLiteral("Kivo"));
+    QApplication::setOrganizationName(QStringLiteral("Kivo"));
     Logging::applyBuildFilter();
 
     // A second start only brings the running client to the front.
@@ -51,13 +56,15 @@ int main(int argc, char *argv[])
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
     if (!root.load(engine))
         return 1;
-    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst()))
+    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst())) {
         QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringToFront(*window); });
+        registry.find<PlatformChannelService>()->attachWindow(window);
+    }
     quitOnTerminationSignals();
-    const int code = QGuiApplication::exec();
+    const int code = QApplication::exec();
     // A connection left up would leave the system proxy pointing at a port nobody serves.
     if (auto *vpn = registry.find<VpnService>(); vpn && !vpn->isStopped()) {
-        if (const std::exception_ptr failure = runToCompletion(vpn->disconnect()))
+        if (const std::exception_ptr failure = runToCompletion(disconnectWhenSettled(*vpn)))
             logFailure("disconnect at exit", failure);
     }
     registry.clear();
