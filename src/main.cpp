@@ -6,10 +6,8 @@
 #include "platform/url_launcher.h"
 #include "platform/window_front.h"
 #include "rpc/kivo_dio.h"
-#include "services/platform_channel.h"
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
-#include "services/vpn_shutdown.h"
 #include "util/detached.h"
 #include "util/logger.h"
 
@@ -56,17 +54,10 @@ int main(int argc, char *argv[])
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
     if (!root.load(engine))
         return 1;
-    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst())) {
+    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst()))
         QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringToFront(*window); });
-        registry.find<PlatformChannelService>()->attachWindow(window);
-    }
     quitOnTerminationSignals();
     const int code = QApplication::exec();
-    // A connection left up would leave the system proxy pointing at a port nobody serves.
-    if (auto *vpn = registry.find<VpnService>(); vpn && !vpn->isStopped()) {
-        if (const std::exception_ptr failure = runToCompletion(disconnectWhenSettled(*vpn)))
-            logFailure("disconnect at exit", failure);
-    }
-    registry.clear();
+    stopServices(registry);
     return code;
 }

@@ -22,6 +22,7 @@
 #include "services/system_tray.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
+#include "services/vpn_shutdown.h"
 #include "util/app_info.h"
 #include "util/logger.h"
 
@@ -149,6 +150,15 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";
+}
+
+void stopServices(ServiceRegistry &registry)
+{
+    if (auto *vpn = registry.find<VpnService>(); vpn && !vpn->isStopped()) {
+        if (const std::exception_ptr failure = runToCompletion(disconnectWhenSettled(*vpn)))
+            logFailure("disconnect at exit", failure);
+    }
+    registry.clear();
 }
 
 void repairAfterEarlierRun(ServiceRegistry &registry)
