@@ -43,6 +43,7 @@ class TestCloseEndToEnd : public QObject
     std::unique_ptr<Platform> m_platform;
     bool m_started = false;
     std::optional<int> m_initialFlag; // the system proxy before the client changed anything
+    bool m_stoppedAtExit = false;     // the connection was down when the event loop ended
 
     Router &router() { return m_session.router(); }
     WindowDriver &ui() { return m_session.ui(); }
@@ -94,6 +95,7 @@ class TestCloseEndToEnd : public QObject
         connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(kStillRunning); });
         guard.start(timeoutMs);
         const int code = QCoreApplication::exec();
+        m_stoppedAtExit = service<VpnService>().isStopped();
         if (code != kStillRunning)
             stopServices(m_session.registry()); // what the program does after its loop
         return code;
@@ -198,19 +200,45 @@ private slots:
             QCOMPARE(systemProxyFlag().value_or(-1), 3);
             return;
         }
+        // A close takes the connection down itself, before the program's last safety net.
+        QVERIFY(m_stoppedAtExit);
         // The system proxy is as it was before the client started: direct.
         QCOMPARE(systemProxyFlag().value_or(-1), m_initialFlag.value_or(-1));
         QCOMPARE(m_initialFlag.value_or(-1), 1);
         QTRY_VERIFY_WITH_TIMEOUT(clientHelpers().isEmpty(), 5000);
     }
 
-    // Stopped by the session (SIGTERM) while connected: the connection still goes down.
+    // Stopped by the session (SIGTERM): the connection still goes down, also one coming up.
+    void terminationSignalDisconnects_data()
+    {
+        QTest::addColumn<bool>("connecting");
+        QTest::newRow("connected") << false;
+        QTest::newRow("connecting") << true;
+    }
     void terminationSignalDisconnects()
     {
+        QFETCH(bool, connecting);
         startClient(true);
-        m_session.connectVpn();
         quitOnTerminationSignals();
-        const int code = runUntilExit([] { ::raise(SIGTERM); });
+        int code = kStillRunning;
+        if (connecting) {
+            VpnService &vpn = service<VpnService>();
+            QVERIFY(awaitTask(vpn.prepare()));
+            const QString link =
+                awaitTask(service<NodeService>().acquireCurrent()).value(QStringLiteral("uri")).toString();
+            bool signalled = false;
+            connect(&vpn, &VpnService::stateChanged, this, [&] {
+                if (!signalled && vpn.state() == ProxyState::connecting) {
+                    signalled = true;
+                    ::raise(SIGTERM);
+                }
+            });
+            code = runUntilExit([&] { detached(vpn.connect(link, ProxyMode::all), "connect"); });
+            QVERIFY(signalled);
+        } else {
+            m_session.connectVpn();
+            code = runUntilExit([] { ::raise(SIGTERM); });
+        }
         QCOMPARE(code, 0);
         QCOMPARE(systemProxyFlag().value_or(-1), 1);
         QTRY_VERIFY_WITH_TIMEOUT(clientHelpers().isEmpty(), 5000);
