@@ -21,7 +21,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: iconRow.modelData.label
                     color: Theme.onSurface
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                 }
                 Repeater {
                     model: ["#202124", "#f1f3f4"]
