@@ -1,5 +1,6 @@
 #include "platform/method_channel.h"
 #include "platform/tray_icon.h"
+#include "platform/window_vpn_channel.h"
 #include "recording_messenger.h"
 #include "services/platform_channel.h"
 #include "services/setting_service.h"
@@ -294,6 +295,32 @@ private slots:
         QVERIFY(!shell.window.close()); // after terminate a close is ignored
         QCOMPARE(shell.exits, QList<int>{0});
         QVERIFY(!TrayIcon::anyShown());
+    }
+
+    // The VPN channel's "moveToBackground" may hide the window only while a tray icon can bring
+    // it back; otherwise it minimises it.
+    void moveToBackground_data()
+    {
+        QTest::addColumn<bool>("trayShown");
+        QTest::newRow("tray icon shown") << true;
+        QTest::newRow("no tray icon") << false;
+    }
+    void moveToBackground()
+    {
+        QFETCH(bool, trayShown);
+        FakeTrayIcon icon;
+        icon.shown = trayShown;
+        QWindow window;
+        window.resize(200, 100);
+        window.show();
+        WindowVpnChannel channel([&window] { return &window; });
+        bool moved = false;
+        [](WindowVpnChannel &c, bool &out) -> QCoro::Task<void> {
+            out = (co_await c.invokeMethod(QStringLiteral("moveToBackground"))).toBool();
+        }(channel, moved);
+        QVERIFY(moved);
+        QCOMPARE(window.isVisible(), !trayShown);
+        QCOMPARE(bool(window.windowStates() & Qt::WindowMinimized), !trayShown);
     }
 
     void otherMethodsAreNotImplemented()
