@@ -29,10 +29,10 @@ AppPage {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 8
-        anchors.bottomMargin: 24
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
+        anchors.topMargin: Theme.spacingSmall
+        anchors.bottomMargin: Theme.spacingXLarge
+        anchors.leftMargin: Theme.spacingXLarge
+        anchors.rightMargin: Theme.spacingXLarge
         spacing: 0
 
         Item {
@@ -52,7 +52,7 @@ AppPage {
                 objectName: "statusText"
                 anchors.centerIn: parent
                 text: page.controller ? page.controller.statusText : ""
-                font.pixelSize: 20
+                font.pixelSize: Theme.fontTitleLarge
                 color: Theme.onSurface
             }
         }
@@ -62,12 +62,12 @@ AppPage {
             Layout.fillWidth: true
             Layout.maximumWidth: 480
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 16
+            Layout.topMargin: Theme.spacingLarge
             text: page.controller ? page.controller.nodeLine : ""
             horizontalAlignment: Text.AlignHCenter
             maximumLineCount: 1
             elide: Text.ElideMiddle
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontTitleSmall
             font.bold: true
             color: Theme.onSurface
         }
@@ -76,8 +76,8 @@ AppPage {
             Layout.fillWidth: true
             Layout.maximumWidth: 480
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 16
-            spacing: 4
+            Layout.topMargin: Theme.spacingLarge
+            spacing: Theme.spacingXSmall
             Repeater {
                 model: page.steps
                 NetworkTestStep {

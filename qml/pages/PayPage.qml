@@ -43,29 +43,29 @@ RoutePage {
             Column {
                 id: column
                 width: parent.width
-                topPadding: 16
-                bottomPadding: 16
-                spacing: 12
+                topPadding: Theme.spacingLarge
+                bottomPadding: Theme.spacingLarge
+                spacing: Theme.spacingMedium
 
                 ColumnLayout {
                     id: top
                     x: 16
                     width: parent.width - 32
-                    spacing: 4
+                    spacing: Theme.spacingXSmall
                     AppLabel {
                         objectName: "payName"
                         Layout.fillWidth: true
                         text: page.controller ? page.controller.name : ""
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        font.pixelSize: 26
+                        font.pixelSize: Theme.fontHeadlineLarge
                         color: Theme.onSurface
                     }
                     AppLabel {
                         objectName: "payAmount"
                         Layout.alignment: Qt.AlignHCenter
                         text: page.controller ? page.controller.amountText : ""
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitleLarge
                         font.weight: Font.Medium
                         color: Theme.primary
                     }
@@ -96,11 +96,11 @@ RoutePage {
                     AppLabel {
                         objectName: "payCaption"
                         Layout.fillWidth: true
-                        Layout.bottomMargin: 8
+                        Layout.bottomMargin: Theme.spacingSmall
                         text: page.controller ? page.controller.caption : ""
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitleLarge
                         color: Theme.onSurface
                     }
                     AppButton {

@@ -32,15 +32,15 @@ AppLoaderPage {
                 objectName: "allRow"
                 width: parent.width
                 leftPadding: 20
-                rightPadding: 16
+                rightPadding: Theme.spacingLarge
                 onClicked: page.controller.changeAllFilter()
                 contentItem: RowLayout {
-                    spacing: 16
+                    spacing: Theme.spacingLarge
                     AppLabel {
                         objectName: "allText"
                         Layout.fillWidth: true
                         text: page.controller ? page.controller.headerText : ""
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontBodyLarge
                         font.bold: true
                         color: Theme.onSurface
                     }

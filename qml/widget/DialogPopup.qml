@@ -28,7 +28,7 @@ Popup {
         radius: 24
         color: Theme.dark ? Qt.lighter(Theme.surface, 1.55) : Theme.background
     }
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.45) }
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }

@@ -18,8 +18,6 @@ BottomSheet {
     readonly property int index: controller ? controller.couponIndex : -1
     readonly property bool chosen: index >= 0 && index < usable.length
     readonly property real saving: chosen ? usable[index].discount : 0
-    // Stand-in until the theme has the disabled role.
-    readonly property color disabledColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
 
     padding: 20
     implicitHeight: content.implicitHeight + 40
@@ -30,13 +28,13 @@ BottomSheet {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            spacing: 12
+            spacing: Theme.spacingMedium
 
             RowLayout {
                 Layout.fillWidth: true
                 AppLabel {
                     text: "優惠券："
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontBodyLarge
                     color: Theme.onSurface
                 }
                 Item { Layout.fillWidth: true }
@@ -45,12 +43,12 @@ BottomSheet {
                     objectName: "couponButton"
                     onClicked: Router.push("/plans/coupons", {}, {"plan_id": sheet.plan.id, "coupon_idx": sheet.index})
                     contentItem: RowLayout {
-                        spacing: 4
+                        spacing: Theme.spacingXSmall
                         AppLabel {
                             objectName: "couponChoice"
                             text: sheet.controller ? sheet.controller.couponChoice(sheet.usable.length, sheet.saving, sheet.chosen) : ""
-                            font.pixelSize: 15
-                            color: sheet.usable.length === 0 ? sheet.disabledColor
+                            font.pixelSize: Theme.fontBodyLarge
+                            color: sheet.usable.length === 0 ? Theme.disabledContent
                                  : sheet.chosen ? Theme.error : Theme.onSurface
                         }
                         Icon {
@@ -67,7 +65,7 @@ BottomSheet {
                     Layout.alignment: Qt.AlignVCenter
                     AppLabel {
                         text: "¥"
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                         color: Theme.onSurface
                         anchors.baseline: amount.baseline
                     }
@@ -75,7 +73,7 @@ BottomSheet {
                         id: amount
                         objectName: "sheetPrice"
                         text: sheet.plan ? Currency.s2Y(sheet.plan.price - sheet.saving) : ""
-                        font.pixelSize: 32
+                        font.pixelSize: Theme.fontDisplay
                         font.weight: Font.Medium
                         color: Theme.onSurface
                     }
