@@ -208,6 +208,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(clientHelpers().isEmpty(), 5000);
     }
 
+    // The program ended from elsewhere (a forced update's "結束應用程式") while connected: the
+    // end goes through the event loop's exit, after which the program takes the connection down.
+    void terminateWhileConnected()
+    {
+        startClient(true);
+        m_session.connectVpn();
+        const int code = runUntilExit([this] { detached(service<PlatformChannelService>().terminate(), "terminate"); });
+        QCOMPARE(code, 0);
+        QVERIFY(!m_stoppedAtExit); // left to the program's last step
+        QCOMPARE(systemProxyFlag().value_or(-1), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(clientHelpers().isEmpty(), 5000);
+    }
+
     // Stopped by the session (SIGTERM): the connection still goes down, also one coming up.
     void terminationSignalDisconnects_data()
     {
