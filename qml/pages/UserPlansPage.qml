@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Layouts
+import Kivo
+import "../widget"
+import "widget"
+
+// Every plan the user holds, in the server's order, the plan in use highlighted, with the
+// server's upgrade offers; an offer's sheet leads to the payment.
+AppLoaderPage {
+    id: page
+    objectName: "userPlansPage"
+    title: "套餐"
+    required property UserPlansController controller
+    readonly property var cards: controller ? controller.cards : []
+
+    refreshable: true
+    load: function (force) { return page.controller ? page.controller.load(force) : null }
+
+    // qmllint disable unqualified
+    delegate: Component {
+        WidthLimit {
+            implicitHeight: column.implicitHeight
+            ColumnLayout {
+                id: column
+                width: parent.width
+                spacing: 12
+
+                Item { Layout.preferredHeight: 0 }
+                Repeater {
+                    model: page.cards
+                    UserPlanCard {
+                        required property var modelData
+                        required property int index
+                        objectName: "userPlanCard_" + index
+                        Layout.fillWidth: true
+                        Layout.leftMargin: 16
+                        Layout.rightMargin: 16
+                        card: modelData
+                        onUpgradeRequested: function (offer) { sheet.open(modelData.type, offer) }
+                    }
+                }
+                EmptyView {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 48
+                    visible: page.cards.length === 0
+                    noun: "套餐"
+                }
+                Item { Layout.preferredHeight: 0 }
+            }
+        }
+    }
+    // qmllint enable unqualified
+
+    // Over the whole page, title bar included.
+    UpgradeSheet {
+        id: sheet
+        parent: page
+        anchors.fill: parent
+        z: 10
+        controller: page.controller
+    }
+}

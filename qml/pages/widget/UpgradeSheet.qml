@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import Kivo
+import "../../widget"
+
+// The sheet of one upgrade offer: what the plan becomes, the price and the pay button, which
+// closes the sheet and starts the upgrade. Escape and a click outside close it.
+Item {
+    id: sheet
+    objectName: "upgradeSheet"
+    property var controller
+    // The offer shown (kept while the sheet slides away) and the held plan's type.
+    property var offer: null
+    property int planType: 0
+    property bool shown: false
+
+    function open(type, o) {
+        planType = type
+        offer = o
+        shown = true
+        forceActiveFocus()
+    }
+    function close() { shown = false }
+
+    visible: shown || panel.y < height
+    focus: shown
+    Keys.onEscapePressed: close()
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(0, 0, 0, 0.45)
+        opacity: sheet.shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        MouseArea {
+            objectName: "sheetScrim"
+            anchors.fill: parent
+            onClicked: sheet.close()
+        }
+    }
+
+    Rectangle {
+        id: panel
+        width: Math.min(parent.width, 640) // a sheet keeps to a readable width on a wide window
+        x: (parent.width - width) / 2
+        height: content.implicitHeight + 40
+        y: sheet.shown ? sheet.height - height : sheet.height
+        Behavior on y { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
+        radius: 5
+        color: Theme.dark ? Qt.lighter(Theme.surface, 1.55) : Theme.background
+        // Only the top corners are rounded.
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+        MouseArea { anchors.fill: parent } // a click on the sheet is not a click outside
+
+        ColumnLayout {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 20
+            spacing: 16
+
+            AppLabel {
+                objectName: "sheetTitle"
+                text: sheet.offer ? sheet.offer.sheetTitle : ""
+                font.pixelSize: 18
+                font.weight: Font.Medium
+                color: Theme.onSurface
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Row {
+                    Layout.alignment: Qt.AlignVCenter
+                    AppLabel {
+                        text: "¥"
+                        font.pixelSize: 14
+                        color: Theme.onSurface
+                        anchors.baseline: amount.baseline
+                    }
+                    AppLabel {
+                        id: amount
+                        objectName: "sheetPrice"
+                        text: sheet.offer ? sheet.offer.price : ""
+                        font.pixelSize: 32
+                        font.weight: Font.Medium
+                        color: Theme.onSurface
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                AppButton {
+                    objectName: "payButton"
+                    compact: true
+                    text: "支付"
+                    clickAction: function () {
+                        const o = sheet.offer
+                        sheet.close()
+                        sheet.controller.upgrade(sheet.planType, o.upgradeType, o.amount)
+                    }
+                }
+            }
+        }
+    }
+}
