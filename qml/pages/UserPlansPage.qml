@@ -23,7 +23,7 @@ AppLoaderPage {
             ColumnLayout {
                 id: column
                 width: parent.width
-                spacing: 12
+                spacing: Theme.spacingMedium
 
                 Item { Layout.preferredHeight: 0 }
                 Repeater {
@@ -33,15 +33,15 @@ AppLoaderPage {
                         required property int index
                         objectName: "userPlanCard_" + index
                         Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
+                        Layout.leftMargin: Theme.spacingLarge
+                        Layout.rightMargin: Theme.spacingLarge
                         card: modelData
                         onUpgradeRequested: function (offer) { sheet.open(modelData.type, offer) }
                     }
                 }
                 EmptyView {
                     Layout.fillWidth: true
-                    Layout.topMargin: 48
+                    Layout.topMargin: 2 * Theme.spacingXLarge
                     visible: page.cards.length === 0
                     noun: "套餐"
                 }

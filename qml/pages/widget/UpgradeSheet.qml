@@ -28,7 +28,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.45)
+        color: Theme.alpha(Theme.scrim, 0.45)
         opacity: sheet.shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
         MouseArea {
@@ -42,11 +42,11 @@ Item {
         id: panel
         width: Math.min(parent.width, 640) // a sheet keeps to a readable width on a wide window
         x: (parent.width - width) / 2
-        height: content.implicitHeight + 40
+        height: content.implicitHeight + 2 * Theme.spacingLarge
         y: sheet.shown ? sheet.height - height : sheet.height
         Behavior on y { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
         radius: 5
-        color: Theme.dark ? Qt.lighter(Theme.surface, 1.55) : Theme.background
+        color: Theme.surfaceContainerLow
         // Only the top corners are rounded.
         Rectangle {
             anchors.bottom: parent.bottom
@@ -61,13 +61,13 @@ Item {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.margins: 20
-            spacing: 16
+            anchors.margins: Theme.spacingLarge
+            spacing: Theme.spacingLarge
 
             AppLabel {
                 objectName: "sheetTitle"
                 text: sheet.offer ? sheet.offer.sheetTitle : ""
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontTitle
                 font.weight: Font.Medium
                 color: Theme.onSurface
             }
@@ -77,7 +77,7 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     AppLabel {
                         text: "¥"
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                         color: Theme.onSurface
                         anchors.baseline: amount.baseline
                     }
@@ -85,7 +85,7 @@ Item {
                         id: amount
                         objectName: "sheetPrice"
                         text: sheet.offer ? sheet.offer.price : ""
-                        font.pixelSize: 32
+                        font.pixelSize: Theme.fontDisplay
                         font.weight: Font.Medium
                         color: Theme.onSurface
                     }

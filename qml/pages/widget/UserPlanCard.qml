@@ -21,24 +21,24 @@ Rectangle {
     color: inUse ? Theme.primaryContainer : "transparent"
     border.width: inUse ? 0 : 1
     border.color: Theme.outlineVariant
-    implicitHeight: column.implicitHeight + 32
+    implicitHeight: column.implicitHeight + 2 * Theme.spacingLarge
 
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 10
+        anchors.margins: Theme.spacingLarge
+        spacing: Theme.spacingMedium
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacingMedium
             AppLabel {
                 objectName: "planName"
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignVCenter
                 text: root.card ? root.card.name : ""
                 elide: Text.ElideRight
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontHeadlineSmall
                 font.weight: Font.Medium
                 color: root.textColor
             }
@@ -50,14 +50,14 @@ Rectangle {
                     Layout.alignment: Qt.AlignRight
                     visible: root.expired
                     text: "已過期"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontLabel
                     color: root.textColor
                 }
                 AppLabel {
                     objectName: "expires"
                     Layout.alignment: Qt.AlignRight
                     text: root.card ? root.card.expires : ""
-                    font.pixelSize: root.expired ? 12 : 16
+                    font.pixelSize: root.expired ? Theme.fontLabel : Theme.fontTitleSmall
                     font.weight: root.expired ? Font.Normal : Font.Medium
                     color: root.textColor
                 }
@@ -66,19 +66,19 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacingMedium
             AppLabel {
                 objectName: "devices"
                 Layout.fillWidth: true
                 text: root.card ? root.card.devices : ""
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: root.mutedColor
             }
             AppLabel {
                 objectName: "resets"
                 visible: text !== ""
                 text: root.card ? root.card.resets : ""
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontBodySmall
                 color: root.mutedColor
             }
         }
@@ -87,11 +87,11 @@ Rectangle {
             id: track
             objectName: "usageBar"
             Layout.fillWidth: true
-            Layout.topMargin: 2
+            Layout.topMargin: Theme.spacingXXSmall
             visible: root.card !== null && root.card.hasLimit
             implicitHeight: 6
             radius: 3
-            color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.12)
+            color: Theme.alpha(root.textColor, 0.12)
             Rectangle {
                 objectName: "usageFill"
                 width: track.width * (root.card ? root.card.progress : 0)
@@ -104,18 +104,18 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             visible: root.card !== null && root.card.hasLimit
-            spacing: 12
+            spacing: Theme.spacingMedium
             AppLabel {
                 objectName: "usedText"
                 Layout.fillWidth: true
                 text: root.card ? root.card.usedText : ""
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontBodySmall
                 color: root.mutedColor
             }
             AppLabel {
                 objectName: "remainingText"
                 text: root.card ? root.card.remainingText : ""
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontBodySmall
                 color: root.mutedColor
             }
         }
@@ -123,10 +123,10 @@ Rectangle {
         Flow {
             objectName: "upgradeButtons"
             Layout.fillWidth: true
-            Layout.topMargin: 2
+            Layout.topMargin: Theme.spacingXXSmall
             visible: root.upgrades.length > 0
             layoutDirection: Qt.RightToLeft
-            spacing: 8
+            spacing: Theme.spacingSmall
             Repeater {
                 // Right to left: the first offer stays first when read from the left.
                 model: root.upgrades.slice().reverse()
@@ -136,7 +136,7 @@ Rectangle {
                     objectName: "upgradeButton_" + modelData.upgradeType
                     compact: true
                     implicitHeight: 36
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     text: modelData.button
                     clickAction: function () { root.upgradeRequested(button.modelData) }
                 }
