@@ -1,6 +1,7 @@
 // The user plans screen in the real window, reached by its route and driven like a user against
 // the stand-in back end over the real transport: the demo user's cards as drawn, the upgrade
-// sheet, and the payment screen it leads to.
+// sheet, and the payment screen it leads to. The client's start-up (initServices) ends stray
+// helpers of the proxy folder, so this test takes the helpers' lock.
 #include "app_session.h"
 #include "backend_rpc.h"
 
