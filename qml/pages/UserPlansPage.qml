@@ -36,7 +36,7 @@ AppLoaderPage {
                         Layout.leftMargin: Theme.spacingLarge
                         Layout.rightMargin: Theme.spacingLarge
                         card: modelData
-                        onUpgradeRequested: function (offer) { sheet.open(modelData.type, offer) }
+                        onUpgradeRequested: function (offer) { page.openSheet(modelData.type, offer) }
                     }
                 }
                 EmptyView {
@@ -51,12 +51,9 @@ AppLoaderPage {
     }
     // qmllint enable unqualified
 
-    // Over the whole page, title bar included.
-    UpgradeSheet {
-        id: sheet
-        parent: page
-        anchors.fill: parent
-        z: 10
-        controller: page.controller
+    // The upgrade sheet of an offer, a dialog route over this page.
+    function openSheet(planType, offer) {
+        Router.pushDialog("upgrade", Qt.resolvedUrl("widget/UpgradeSheet.qml"),
+                          {"controller": controller, "planType": planType, "offer": offer})
     }
 }

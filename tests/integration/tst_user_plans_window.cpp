@@ -89,14 +89,14 @@ private slots:
         QCOMPARE(button->property("text").toString(), QStringLiteral("升級PREMIUM"));
         WindowDriver::waitUntilStill(button);
         ui().tap(button);
-        QQuickItem *sheet = ui().item(QStringLiteral("upgradeSheet"));
-        QTRY_VERIFY(sheet->property("shown").toBool());
-        QCOMPARE(within(sheet, QStringLiteral("sheetTitle"))->property("text").toString(), QStringLiteral("升級為PREMIUM"));
-        QCOMPARE(within(sheet, QStringLiteral("sheetPrice"))->property("text").toString(), QStringLiteral("15.00"));
-        QQuickItem *pay = within(sheet, QStringLiteral("payButton"));
-        // The sheet slides up into the window, and rests there.
+        // The sheet, a dialog route, slides up into the window and rests there.
+        QTRY_VERIFY(router().isDialogOnTop());
+        QQuickItem *pay = nullptr;
+        QTRY_VERIFY((pay = ui().shown(QStringLiteral("payButton"))));
         QTRY_VERIFY(pay->mapToScene(QPointF(0, pay->height())).y() <= m_session.window()->height());
         WindowDriver::waitUntilStill(pay);
+        QCOMPARE(ui().shown(QStringLiteral("sheetTitle"))->property("text").toString(), QStringLiteral("升級為PREMIUM"));
+        QCOMPARE(ui().shown(QStringLiteral("sheetPrice"))->property("text").toString(), QStringLiteral("15.00"));
         ui().tap(pay);
         QTRY_COMPARE_WITH_TIMEOUT(router().currentRoute(), QStringLiteral("/pay"), 8000);
         auto *payment = m_session.registry().find<PayController>();

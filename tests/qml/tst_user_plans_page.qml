@@ -17,7 +17,10 @@ Item {
     Component { id: userPlansPage; UserPlansPage { anchors.fill: parent } }
     SignalSpy { id: pushed; target: Router; signalName: "pushed" }
     SignalSpy { id: notices; target: Messenger; signalName: "noticeRequested" }
+    DialogHost { id: host; anchors.fill: parent }
     NoticeLayer { anchors.fill: parent; z: 20 }
+    SignalSpy { id: opened; target: Router; signalName: "dialogOpened" }
+    SignalSpy { id: closed; target: Router; signalName: "dialogClosed" }
 
     TestCase {
         name: "UserPlansPage"
@@ -47,6 +50,26 @@ Item {
             }
             buttons.sort((a, b) => a.x - b.x)
             return buttons.map(b => b.text)
+        }
+        // Taps the card's upgrade button: its sheet slides up at the bottom edge.
+        function openSheet(page, card, upgradeType) {
+            opened.clear()
+            mouseClick(child(child(page, card), "upgradeButton_" + upgradeType))
+            tryCompare(opened, "count", 1)
+            const uid = opened.signalArguments[0][0]
+            tryVerify(() => host.popups[uid] !== undefined && host.popups[uid].opened)
+            const sheet = host.popups[uid]
+            compare(sheet.objectName, "upgradeSheet")
+            tryCompare(sheet, "y", root.height - sheet.height)
+            sheets.push(sheet)
+            return sheet
+        }
+        // A modal sheet takes the clicks until it has slid away.
+        property var sheets: []
+        function cleanup() {
+            for (const sheet of sheets)
+                tryVerify(() => !sheet || !sheet.visible)
+            sheets = []
         }
         function payPushes() {
             const found = []
@@ -108,20 +131,20 @@ Item {
         function test_upgradeSheetToPayment() {
             const page = open(Fixture.demo())
             pushed.clear()
-            mouseClick(child(page, "upgradeButton_2"))
-            const sheet = child(page, "upgradeSheet")
-            tryVerify(() => sheet.shown)
-            compare(child(sheet, "sheetTitle").text, "升級為PREMIUM")
-            compare(child(sheet, "sheetPrice").text, "15.00")
-            compare(child(sheet, "sheetPrice").font.pixelSize, 32)
-            tryVerify(() => sheet.activeFocus)
+            closed.clear()
+            let sheet = openSheet(page, "userPlanCard_0", 2)
+            compare(child(sheet.contentItem, "sheetTitle").text, "升級為PREMIUM")
+            compare(child(sheet.contentItem, "sheetPrice").text, "15.00")
+            compare(child(sheet.contentItem, "sheetPrice").font.pixelSize, 32)
+            compare(sheet.background.radius, 5)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => !sheet.shown)
+            tryCompare(closed, "count", 1)
+            tryVerify(() => !sheet.visible)
+            compare(payPushes(), [])
 
-            mouseClick(child(page, "upgradeButton_2"))
-            tryVerify(() => sheet.shown)
-            mouseClick(child(sheet, "payButton"))
-            verify(!sheet.shown)
+            sheet = openSheet(page, "userPlanCard_0", 2)
+            mouseClick(child(sheet.contentItem, "payButton"))
+            tryCompare(closed, "count", 2)
             tryVerify(() => payPushes().length === 1, 5000)
             const args = payPushes()[0]
             compare(args.name, "升級套餐PREMIUM")
@@ -135,10 +158,8 @@ Item {
             const page = open(fixture)
             pushed.clear()
             notices.clear()
-            mouseClick(child(page, "upgradeButton_2"))
-            const sheet = child(page, "upgradeSheet")
-            tryVerify(() => sheet.shown)
-            mouseClick(child(sheet, "payButton"))
+            const sheet = openSheet(page, "userPlanCard_0", 2)
+            mouseClick(child(sheet.contentItem, "payButton"))
             tryVerify(() => notices.count > 0, 5000)
             compare(notices.signalArguments[0][0], "套餐不存在或無法升級")
             compare(payPushes(), [])

@@ -17,23 +17,12 @@ Rectangle {
                                  : Fixture.demo()
     readonly property var controller: TestOps.userPlansController(scene, fixture)
 
-    function find(item, name) {
-        if (item.objectName === name)
-            return item
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const found = find(children[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
     function act() {
         if (view !== "sheet")
             return
         const cards = controller.cards
         if (cards.length > 0 && cards[0].upgrades.length > 0)
-            find(page, "upgradeSheet").open(cards[0].type, cards[0].upgrades[0])
+            page.openSheet(cards[0].type, cards[0].upgrades[0])
     }
     Connections {
         target: scene.controller
