@@ -1,6 +1,7 @@
 #include "proxy/server/proxy_handler.h"
 
 #include "proxy/server/bad_gateway.h"
+#include "proxy/server/heap_trim.h"
 #include "proxy/server/http_handler.h"
 #include "proxy/server/https_handler.h"
 #include "proxy/server/server_log.h"
@@ -10,11 +11,13 @@
 #include <QTcpSocket>
 
 namespace {
-// Per direction: at most this much is read at once and held unread in Qt's buffer, and a side
-// is read only while the other side has less than kWriteBacklog waiting to be sent.
-constexpr qint64 kChunk = 64 * 1024;
-constexpr qint64 kReadBuffer = 128 * 1024;
-constexpr qint64 kWriteBacklog = 256 * 1024;
+// Per direction: at most this much is held unread in Qt's buffer, and a side is read only while
+// the other side has less than kWriteBacklog waiting to be sent. Hundreds of busy tunnels at
+// once stay within a few tens of MiB; one stream still keeps the kernel's buffers full.
+constexpr qint64 kReadBuffer = 64 * 1024;
+constexpr qint64 kWriteBacklog = 64 * 1024;
+// Everything Qt holds for a side is taken at once.
+constexpr qint64 kChunk = kReadBuffer;
 
 int g_liveHandlers = 0;
 
@@ -33,7 +36,8 @@ bool carriesRequests(RequestKind kind)
 
 ProxyHandler::ProxyHandler(QTcpSocket *client, const QHostAddress &socksAddress, quint16 socksPort,
                            std::chrono::milliseconds headerTimeout, UpstreamHealth *health)
-    : m_socksAddress(socksAddress), m_socksPort(socksPort), m_client(client), m_health(health)
+    : m_socksAddress(socksAddress), m_socksPort(socksPort), m_client(client), m_health(health),
+      m_chunk(kChunk, Qt::Uninitialized)
 {
     ++g_liveHandlers;
     m_client->setParent(this); // survives the listening socket
@@ -45,6 +49,7 @@ ProxyHandler::ProxyHandler(QTcpSocket *client, const QHostAddress &socksAddress,
 ProxyHandler::~ProxyHandler()
 {
     --g_liveHandlers;
+    HeapTrim::soon(); // a burst of tunnels must not leave its buffers resident
 }
 
 int ProxyHandler::liveCount()
@@ -189,7 +194,12 @@ void ProxyHandler::pumpClientToRemote()
         return;
     QAbstractSocket *remote = m_handler->remote();
     while (!m_upstreamClosing && remote->bytesToWrite() < kWriteBacklog && m_client->bytesAvailable() > 0) {
-        if (!feed(m_client->read(kChunk)))
+        const qint64 size = m_client->read(m_chunk.data(), kChunk);
+        if (size <= 0)
+            break;
+        if (m_handler->requestComplete()) // every handler relays what follows the request unchanged
+            remote->write(m_chunk.constData(), size);
+        else if (!feed(QByteArray(m_chunk.constData(), size)))
             return;
     }
     if (m_clientClosed && !m_upstreamClosing && m_client->bytesAvailable() == 0) {
@@ -205,15 +215,17 @@ void ProxyHandler::pumpRemoteToClient()
     QAbstractSocket *remote = m_handler->remote();
     const bool clientGone = m_client->state() != QAbstractSocket::ConnectedState;
     while (remote->bytesAvailable() > 0 && (clientGone || m_client->bytesToWrite() < kWriteBacklog)) {
-        const QByteArray bytes = remote->read(kChunk);
-        qCDebug(lcProxyTrace) << "handler data. size=" << bytes.size();
-        if (!m_upstreamAnswered && !bytes.isEmpty()) {
+        const qint64 size = remote->read(m_chunk.data(), kChunk);
+        qCDebug(lcProxyTrace) << "handler data. size=" << size;
+        if (size <= 0)
+            break;
+        if (!m_upstreamAnswered) {
             m_upstreamAnswered = true;
             if (m_health && carriesRequests(m_kind))
                 m_health->answered();
         }
         if (!clientGone) {
-            m_client->write(bytes);
+            m_client->write(m_chunk.constData(), size);
             m_clientAnswered = true;
         }
     }
