@@ -269,4 +269,21 @@ private:
     std::string m_rest;
 };
 
+// Runs this process as one of the servers above on a free loopback port, printed first on
+// stdout: "--origin", "--socks", or "--copy-relay" in front of the SOCKS5 server on socksPort.
+// Returns only for another name.
+inline void serveRole(const std::string &role, uint16_t socksPort)
+{
+    void (*serve)(int) = role == "--origin" ? serveOrigin : role == "--socks" ? serveSocks : nullptr;
+    if (!serve && role != "--copy-relay")
+        return;
+    uint16_t port = 0;
+    const int listener = listenLoopback(port);
+    std::printf("%u\n", port);
+    std::fflush(stdout);
+    if (serve)
+        acceptForever(listener, serve);
+    acceptForever(listener, [socksPort](int fd) { serveCopyRelay(fd, socksPort); });
+}
+
 } // namespace LoopbackRelays

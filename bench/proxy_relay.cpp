@@ -10,6 +10,7 @@
 // and every figure is the median of its runs.
 // Usage: bench_proxy_relay [megabytes=400] [tunnels=500] [runs=5]
 #include "bench_table.h"
+#include "child_processes.h"
 #include "loopback_relays.h"
 #include "proc_stats.h"
 #include "proxy/server/proxy_server.h"
@@ -62,74 +63,9 @@ int runRole(int argc, char *argv[])
         std::fflush(stdout);
         return app.exec();
     }
-    uint16_t port = 0;
-    const int listener = LoopbackRelays::listenLoopback(port);
-    std::printf("%u\n", port);
-    std::fflush(stdout);
-    if (role == "--origin")
-        LoopbackRelays::acceptForever(listener, LoopbackRelays::serveOrigin);
-    if (role == "--socks")
-        LoopbackRelays::acceptForever(listener, LoopbackRelays::serveSocks);
-    if (role == "--copy-relay")
-        LoopbackRelays::acceptForever(listener, [socksPort](int fd) { LoopbackRelays::serveCopyRelay(fd, socksPort); });
+    LoopbackRelays::serveRole(role, socksPort);
     return 2;
 }
-
-class Children
-{
-public:
-    explicit Children(const QString &dir) : m_dir(dir) {}
-    ~Children()
-    {
-        for (auto &process : m_processes) {
-            process->kill();
-            process->waitForFinished(2000);
-        }
-    }
-
-    // A role of this executable; returns the port it reports.
-    quint16 role(const QString &name, quint16 socksPort, pid_t *pid = nullptr)
-    {
-        QProcess *process = launch(QCoreApplication::applicationFilePath(), {name, QString::number(socksPort)}, false);
-        process->waitForReadyRead(10000);
-        if (pid)
-            *pid = pid_t(process->processId());
-        return quint16(process->readLine().trimmed().toUInt());
-    }
-
-    // Another program that listens on port once it is up.
-    pid_t program(const QString &name, const QStringList &arguments, quint16 port)
-    {
-        QProcess *process = launch(name, arguments, true);
-        for (int i = 0; i < 200 && !listening(port, 100); ++i)
-            QThread::msleep(20);
-        if (!listening(port, 100)) {
-            std::fprintf(stderr, "%s never listened on %u\n", qPrintable(name), port);
-            std::exit(1);
-        }
-        return pid_t(process->processId());
-    }
-
-private:
-    QProcess *launch(const QString &program, const QStringList &arguments, bool quiet)
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setWorkingDirectory(m_dir);
-        if (quiet)
-            process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-        process->start(program, arguments);
-        if (!process->waitForStarted()) {
-            std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
-            std::exit(1);
-        }
-        m_processes.push_back(std::move(process));
-        return m_processes.back().get();
-    }
-
-    QString m_dir;
-    std::vector<std::unique_ptr<QProcess>> m_processes;
-};
 
 quint16 startPrivoxy(Children &children, const QTemporaryDir &dir, const QString &name, quint16 socksPort, pid_t *pid)
 {
