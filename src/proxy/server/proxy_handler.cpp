@@ -12,12 +12,15 @@
 
 namespace {
 // Per direction: at most this much is held unread in Qt's buffer, and a side is read only while
-// the other side has less than kWriteBacklog waiting to be sent. Hundreds of busy tunnels at
-// once stay within a few tens of MiB; one stream still keeps the kernel's buffers full.
-constexpr qint64 kReadBuffer = 64 * 1024;
-constexpr qint64 kWriteBacklog = 64 * 1024;
-// Everything Qt holds for a side is taken at once.
+// the other side has less than kWriteBacklog waiting to be sent. 500 busy tunnels at once stay
+// near 64 MiB (64 KiB each way measured twice that); one stream still keeps the kernel's
+// buffers full and moves as fast.
+constexpr qint64 kReadBuffer = 32 * 1024;
+constexpr qint64 kWriteBacklog = 32 * 1024;
+// Everything Qt holds for a side is taken at once, into one buffer the thread's connections
+// share: each read is written on before the next, and hundreds of idle copies would be resident.
 constexpr qint64 kChunk = kReadBuffer;
+thread_local char t_chunk[kChunk];
 
 int g_liveHandlers = 0;
 
@@ -36,8 +39,7 @@ bool carriesRequests(RequestKind kind)
 
 ProxyHandler::ProxyHandler(QTcpSocket *client, const QHostAddress &socksAddress, quint16 socksPort,
                            std::chrono::milliseconds headerTimeout, UpstreamHealth *health)
-    : m_socksAddress(socksAddress), m_socksPort(socksPort), m_client(client), m_health(health),
-      m_chunk(kChunk, Qt::Uninitialized)
+    : m_socksAddress(socksAddress), m_socksPort(socksPort), m_client(client), m_health(health)
 {
     ++g_liveHandlers;
     m_client->setParent(this); // survives the listening socket
@@ -194,12 +196,12 @@ void ProxyHandler::pumpClientToRemote()
         return;
     QAbstractSocket *remote = m_handler->remote();
     while (!m_upstreamClosing && remote->bytesToWrite() < kWriteBacklog && m_client->bytesAvailable() > 0) {
-        const qint64 size = m_client->read(m_chunk.data(), kChunk);
+        const qint64 size = m_client->read(t_chunk, qMin(kChunk, kWriteBacklog - remote->bytesToWrite()));
         if (size <= 0)
             break;
         if (m_handler->requestComplete()) // every handler relays what follows the request unchanged
-            remote->write(m_chunk.constData(), size);
-        else if (!feed(QByteArray(m_chunk.constData(), size)))
+            remote->write(t_chunk, size);
+        else if (!feed(QByteArray(t_chunk, size)))
             return;
     }
     if (m_clientClosed && !m_upstreamClosing && m_client->bytesAvailable() == 0) {
@@ -215,7 +217,9 @@ void ProxyHandler::pumpRemoteToClient()
     QAbstractSocket *remote = m_handler->remote();
     const bool clientGone = m_client->state() != QAbstractSocket::ConnectedState;
     while (remote->bytesAvailable() > 0 && (clientGone || m_client->bytesToWrite() < kWriteBacklog)) {
-        const qint64 size = remote->read(m_chunk.data(), kChunk);
+        // No more than the backlog has room for: what stays unread waits in one buffer, not two.
+        const qint64 room = clientGone ? kChunk : kWriteBacklog - m_client->bytesToWrite();
+        const qint64 size = remote->read(t_chunk, qMin(kChunk, room));
         qCDebug(lcProxyTrace) << "handler data. size=" << size;
         if (size <= 0)
             break;
@@ -225,7 +229,7 @@ void ProxyHandler::pumpRemoteToClient()
                 m_health->answered();
         }
         if (!clientGone) {
-            m_client->write(m_chunk.constData(), size);
+            m_client->write(t_chunk, size);
             m_clientAnswered = true;
         }
     }

@@ -56,7 +56,6 @@ private:
     QTcpSocket *m_client;
     QPointer<UpstreamHealth> m_health;
     QTimer m_headerDeadline;
-    QByteArray m_chunk; // one buffer for every read of both directions
     ProtocolHandler *m_handler = nullptr;
     RequestKind m_kind = RequestKind::unknown;
     bool m_headRequest = false;
