@@ -17,4 +17,8 @@ set(KIVO_CHANNEL "1")
 set(KIVO_NETTEST_PING_HOST "127.0.0.1")
 set(KIVO_NETTEST_DOMESTIC_URL "http://127.0.0.1:18080/__down?bytes=4194304")
 set(KIVO_NETTEST_INTL_URL "http://127.0.0.1:18080/__down?bytes=20971520")
+# The key that signs the installers the update check downloads: the stand-in's test key
+# (testing/certs/update_signing.key). A release profile sets its own and its Windows publisher.
+set(KIVO_UPDATE_PUBKEY "UXAQBjDdsriMyQrJlJUyq8s8W7tasmTdmBR0bqO2eAg=")
+set(KIVO_UPDATE_PUBLISHER "")
 set(KIVO_DEBUG_LOG ON)

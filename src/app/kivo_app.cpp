@@ -19,6 +19,7 @@
 #include "platform/url_launcher.h"
 #include "services/session_service.h"
 #include "app/url_opener.h"
+#include "app/version_wiring.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
 #include "util/setting_keys.h"
@@ -50,6 +51,7 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
     wireApi(registry, *m_router, *m_messenger);
+    installVersionCheck(registry, *m_launcher);
     m_startup = new StartupController(*m_router, startupSources(registry), StartupController::kPause, this);
     m_images = new ImageUrls(this);
     m_qrDialog = new QrDialog(*m_router, this);
