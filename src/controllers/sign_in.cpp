@@ -14,7 +14,13 @@
 #include "util/logger.h"
 #include "util/network_error.h"
 
+#include <QCoroSignal>
+#include <chrono>
+
 namespace SignIn {
+namespace {
+constexpr std::chrono::seconds kStopWait{10};
+} // namespace
 
 QCoro::Task<QString> ensureUdid(AppInfo &appInfo, const KivoRpcContext &rpc)
 {
@@ -38,6 +44,12 @@ QCoro::Task<void> switchAccount(ControllerContext deps, SessionGrant grant, Info
     if (!deps.vpn.isStopped()) {
         auto stop = deps.vpn.disconnect();
         co_await std::move(stop);
+        // The mode reports its stop through the service's state a moment later.
+        while (!deps.vpn.isStopped()) {
+            auto changed = qCoro(&deps.vpn, &VpnService::stateChanged, kStopWait);
+            if (!co_await std::move(changed))
+                break;
+        }
     }
     deps.users.reset();
     deps.nodes.setCurrent(std::nullopt);
