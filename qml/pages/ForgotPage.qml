@@ -1,5 +1,4 @@
 import QtQuick
-import Kivo
 import "../widget"
 
 // The ways back into an account: by a paid order, or by the bound e-mail address.

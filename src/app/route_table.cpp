@@ -5,6 +5,7 @@
 #include "controllers/connect_controller.h"
 #include "controllers/controller_context.h"
 #include "controllers/coupons_controller.h"
+#include "controllers/devices_controller.h"
 #include "controllers/email_controller.h"
 #include "controllers/home_controller.h"
 #include "controllers/inviter_code_controller.h"
@@ -14,6 +15,7 @@
 #include "controllers/nodes_controller.h"
 #include "controllers/orders_controller.h"
 #include "controllers/password_controller.h"
+#include "controllers/personal_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
 #include "controllers/proxy_app_controller.h"
@@ -227,6 +229,9 @@ const QHash<QString, RouteDef> &routes()
         {QStringLiteral("/settings/smart_url/edit/strategy"), SmartUrlRoutes::strategy()},
         {QStringLiteral("/settings/proxy_app"),
          {QStringLiteral("ProxyAppPage"), bindOne([](ServiceRegistry &r, int uid) { return ProxyAppController::create(r, uid); })}},
+        // Every visit loads again, so each has its own controller.
+        {QStringLiteral("/personal"), {QStringLiteral("PersonalPage"), bindWithContext<PersonalController>()}},
+        {QStringLiteral("/personal/devices"), {QStringLiteral("DevicesPage"), bindWithContext<DevicesController>()}},
         {QStringLiteral("/personal/email"), {QStringLiteral("EmailPage"), bindWithContext<EmailController>()}},
         {QStringLiteral("/personal/password"), {QStringLiteral("PasswordPage"), bindWithContext<PasswordController>()}},
         {QStringLiteral("/forgot"), {QStringLiteral("ForgotPage"), {}}},

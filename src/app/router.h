@@ -42,7 +42,7 @@ public:
     // The route cannot be shown without in-memory arguments.
     bool needsArguments(const QString &name) const;
     // The route table has a route of that name (an unknown name would show the start-up screen).
-    bool knowsRoute(const QString &name) const;
+    Q_INVOKABLE bool knowsRoute(const QString &name) const;
 
     // Opens a dialog route; returns its uid. source is the QML popup, properties are handed to it.
     int pushDialog(const QString &name, const QUrl &source, const QVariantMap &properties);
