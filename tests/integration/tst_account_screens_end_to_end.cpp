@@ -29,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 #include <QtTest>
 
@@ -189,6 +190,7 @@ private slots:
         m_notices->clear();
         clearRequests();
         sendAndEnterCode(kDeviceEmail);
+        m_session.shoot(QStringLiteral("email_countdown"));
         const QJsonArray sent = requests(QStringLiteral("send_code"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0][u"form"][u"type"].toString(), QStringLiteral("0"));
@@ -244,7 +246,15 @@ private slots:
         QCOMPARE(page->property("title").toString(), QStringLiteral("設置密碼"));
         QVERIFY(!ui().item(QStringLiteral("oldPasswordInput"))->isVisible());
 
+        // Enter on a short password validates the form: the field tells why, nothing is sent.
         clearRequests();
+        typePasswords(QStringLiteral("12345"), QStringLiteral("12345"));
+        QTest::keyClick(m_session.window(), Qt::Key_Return);
+        QQuickItem *message = ui().item(QStringLiteral("newPasswordInput"))->findChild<QQuickItem *>(QStringLiteral("errorText"));
+        QTRY_VERIFY(message->isVisible());
+        QCOMPARE(message->property("text").toString(), AccountFields::kShortPassword);
+        m_session.shoot(QStringLiteral("password_field_message"));
+
         typePasswords(QStringLiteral("secret11"), QStringLiteral("secret12"));
         press();
         QTRY_COMPARE(notices(), QStringList{AccountFields::kPasswordMismatch});
@@ -325,6 +335,7 @@ private slots:
         ui().tap(ui().item(QStringLiteral("formLink")));
         QTRY_VERIFY(ui().currentPage() && ui().currentPage()->objectName() == QStringLiteral("forgotPage"));
         WindowDriver::waitForTransition(ui().currentPage());
+        m_session.shoot(QStringLiteral("forgot"));
         const bool byOrder = entry != QStringLiteral("forgotPasswordByEmail");
         const bool account = entry == QStringLiteral("forgotAccountByOrder");
         ui().tap(ui().item(entry));
@@ -333,6 +344,7 @@ private slots:
                                          : QStringLiteral("emailForgotPasswordPage");
         QTRY_VERIFY(ui().currentPage() && ui().currentPage()->objectName() == pageName);
         WindowDriver::waitForTransition(ui().currentPage());
+        m_session.shoot(pageName);
         const QString method = account ? QStringLiteral("login_by_trade_no")
                              : byOrder ? QStringLiteral("reset_password_by_trade_no")
                                        : QStringLiteral("reset_password_by_email");
@@ -351,6 +363,7 @@ private slots:
             QCOMPARE(router().stack().constLast().params.value(QStringLiteral("email")).toString(), kDeviceEmail);
             QTRY_VERIFY(ui().item(QStringLiteral("newEmailForgotPasswordPage")));
             WindowDriver::waitForTransition(ui().currentPage());
+            m_session.shoot(QStringLiteral("newEmailForgotPasswordPage"));
         } else {
             ui().type(QStringLiteral("orderInput"), outcome == QStringLiteral("refused") ? QStringLiteral("KV00000000") : kPaidOrder);
         }

@@ -185,6 +185,7 @@ private slots:
         QCOMPARE(textOf(QStringLiteral("accountEmail")), QStringLiteral("未綁定電郵"));
         QCOMPARE(labelOf(QStringLiteral("emailEntry")), QStringLiteral("綁定電郵"));
         QCOMPARE(labelOf(QStringLiteral("passwordEntry")), QStringLiteral("設置密碼"));
+        m_session.shoot(QStringLiteral("personal_device_account"));
     }
 
     void tappingTheNameCopiesIt()
@@ -285,6 +286,19 @@ private slots:
         m_otherGrant = awaitTask(UserProxy(*m_other.rpc).login(QString::number(kDemoUser), kDemoPassword));
         m_other.session->setToken(m_otherGrant.token, m_otherGrant.id);
         signIn(awaitTask(UserProxy(context().rpc).login(QString::number(kDemoUser), kDemoPassword)));
+        open(kPersonal, QStringLiteral("personalPage"));
+        waitLoaded(QStringLiteral("accountPanel"));
+        QCOMPARE(textOf(QStringLiteral("accountEmail")), QStringLiteral("demo@kivo.test"));
+        QVERIFY(ui().item(QStringLiteral("levelBadge"))->isVisible()); // PRO
+        m_session.shoot(QStringLiteral("personal_pro"));
+        // A list that cannot load shows the loader's error view with its retry.
+        fault(QStringLiteral("devices"), {{"drop", true}, {"times", 1}});
+        open(kDevices, QStringLiteral("devicesPage"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui().shown(QStringLiteral("errorView")), 15000);
+        m_session.shoot(QStringLiteral("devices_error"));
+        router().pop();
+        QTRY_COMPARE(router().currentRoute(), kPersonal);
+        router().pop();
         QJsonArray added;
         for (int platform : {0, 1, 2, 4, 5, 7})
             added.append(QJsonObject{{"name", QStringLiteral("Device %1").arg(platform)}, {"platform", platform}});
@@ -293,6 +307,8 @@ private slots:
 
         open(kDevices, QStringLiteral("devicesPage"));
         QTRY_VERIFY_WITH_TIMEOUT(devices() && devices()->devices().size() >= 9, 8000);
+        WindowDriver::waitForTransition(ui().currentPage());
+        m_session.shoot(QStringLiteral("devices"));
         const QList<Device> listed = devices()->devices();
         QCOMPARE(std::count_if(listed.cbegin(), listed.cend(), [](const Device &d) { return d.current; }), 1);
         const Device current = *std::find_if(listed.cbegin(), listed.cend(), [](const Device &d) { return d.current; });
@@ -323,10 +339,13 @@ private slots:
         QVERIFY(!otherSessionEnded());
 
         // Through the card's button and the dialog; the server answers late.
+        m_notices->clear();
         control(QStringLiteral("latency"), QJsonObject{{"method", "users.delete_device"}, {"ms", 1500}});
         tapDelete(b);
         QTRY_VERIFY(ui().shown(QStringLiteral("deleteDeviceName")));
         QCOMPARE(ui().shown(QStringLiteral("deleteDeviceName"))->property("text").toString(), b.name);
+        WindowDriver::waitUntilStill(ui().shown(QStringLiteral("alertOk")));
+        m_session.shoot(QStringLiteral("delete_dialog"), 500);
         confirmDialog();
         // Gone at once, told before the server has answered.
         QTRY_COMPARE(notices(), QStringList{b.name + DevicesController::kDeletedSuffix});
