@@ -2,6 +2,8 @@
 // binding and replacing an address with its refusals, the two meanings of -401, a dropped send,
 // a first and a changed password, and every recovery path with its failures, the switch of
 // account it ends in, the device identifier it needs and the confirmation it relies on.
+// The client's start-up (initServices) ends stray helpers and a case connects through
+// kv-ss-local: the suite runs these under the helper lock.
 #include "app_session.h"
 #include "await_task.h"
 #include "backend_rpc.h"
@@ -111,9 +113,12 @@ class TestAccountScreensEndToEnd : public QObject
     void sendAndEnterCode(const QString &email)
     {
         control(QStringLiteral("clock"), QJsonObject{{"advance", 61}});
+        const int sends = requests(QStringLiteral("send_code")).size();
         ui().type(QStringLiteral("emailInput"), email);
         send();
         QTRY_VERIFY(sendText().endsWith(u's'));
+        // This send's code, not one mailed earlier to the address.
+        QTRY_COMPARE_WITH_TIMEOUT(requests(QStringLiteral("send_code")).size(), sends + 1, 8000);
         QString code;
         QTRY_VERIFY(!(code = emailCode(email)).isEmpty());
         ui().type(QStringLiteral("codeInput"), code);

@@ -2,6 +2,7 @@
 // the information loaded on every visit, the entries and where they lead, the badge by level,
 // copying the name, the e-mail entry following a binding, and deleting a device with its
 // failures, the cache it must not trust afterwards and the session it really ends.
+// The client's start-up (initServices) ends stray helpers: the suite runs this under the helper lock.
 #include "app_session.h"
 #include "await_task.h"
 #include "backend_rpc.h"
@@ -33,6 +34,7 @@ constexpr qint64 kDemoUser = 10001;
 const QString kDemoPassword = QStringLiteral("kivo1234");
 const QString kPersonal = QStringLiteral("/personal");
 const QString kDevices = QStringLiteral("/personal/devices");
+const QString kMarkupName = QStringLiteral("Windows <img src=\"http://198.51.100.7/t.png\">");
 } // namespace
 
 class TestPersonalEndToEnd : public QObject
@@ -303,10 +305,11 @@ private slots:
         for (int platform : {0, 1, 2, 4, 5, 7})
             added.append(QJsonObject{{"name", QStringLiteral("Device %1").arg(platform)}, {"platform", platform}});
         added.append(QJsonObject{{"name", QStringLiteral("A very long device name ").repeated(6)}, {"platform", 3}});
+        added.append(QJsonObject{{"name", kMarkupName}, {"platform", 3}});
         control(QStringLiteral("devices"), QJsonObject{{"id", kDemoUser}, {"devices", added}});
 
         open(kDevices, QStringLiteral("devicesPage"));
-        QTRY_VERIFY_WITH_TIMEOUT(devices() && devices()->devices().size() >= 9, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(devices() && devices()->devices().size() >= 10, 8000);
         WindowDriver::waitForTransition(ui().currentPage());
         m_session.shoot(QStringLiteral("devices"));
         const QList<Device> listed = devices()->devices();
@@ -324,6 +327,12 @@ private slots:
         QVERIFY(button->isVisible());
         const QRectF inCard = button->mapRectToItem(longCard, QRectF(0, 0, button->width(), button->height()));
         QVERIFY2(inCard.right() <= longCard->width(), qPrintable(QString::number(inCard.right())));
+        // A name from another computer is shown as typed, never as markup.
+        const Device *markup = deviceNamed(kMarkupName);
+        QVERIFY(markup);
+        QQuickItem *markupName = ui().shown(QStringLiteral("deviceCard_%1").arg(markup->id))->findChild<QQuickItem *>(QStringLiteral("deviceName"));
+        QCOMPARE(markupName->property("text").toString(), kMarkupName);
+        QCOMPARE(markupName->property("textFormat").toInt(), int(Qt::PlainText));
         // Last use in local time.
         const Device *mac = deviceNamed(QStringLiteral("Device 4"));
         QCOMPARE(ui().shown(QStringLiteral("deviceCard_%1").arg(mac->id))->findChild<QQuickItem *>(QStringLiteral("deviceUsed"))->property("text").toString(),
@@ -333,7 +342,7 @@ private slots:
     void deletingSignsTheOtherComputerOut()
     {
         const QList<Device> before = devices()->devices();
-        const auto other = std::find_if(before.cbegin(), before.cend(), [](const Device &d) { return !d.current && d.name.startsWith(u"Windows"); });
+        const auto other = std::find_if(before.cbegin(), before.cend(), [](const Device &d) { return !d.current && d.name.startsWith(u"Windows") && d.name != kMarkupName; });
         QVERIFY(other != before.cend());
         const Device b = *other;
         QVERIFY(!otherSessionEnded());
@@ -392,7 +401,7 @@ private slots:
         // Within the cache's 10 s, yet the deleted device does not come back from it.
         QCOMPARE(requests(QStringLiteral("devices")).size(), 1);
         QVERIFY(std::none_of(devices()->devices().cbegin(), devices()->devices().cend(),
-                             [](const Device &d) { return !d.current && d.name.startsWith(u"Windows"); }));
+                             [](const Device &d) { return !d.current && d.name.startsWith(u"Windows") && d.name != kMarkupName; }));
     }
 
     void anExpiredSessionOnTheListLogsOut()
