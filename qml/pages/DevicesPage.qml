@@ -22,9 +22,9 @@ AppLoaderPage {
                 visible: parent.devices.length > 0
                 Column {
                     id: list
-                    y: 12
+                    y: Theme.spacingMedium
                     width: parent.width
-                    spacing: 12
+                    spacing: Theme.spacingMedium
                     Repeater {
                         model: page.controller ? page.controller.devices : []
                         DeviceCard {

@@ -17,15 +17,15 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 24
-        anchors.bottomMargin: 12
+        anchors.topMargin: Theme.spacingXLarge
+        anchors.bottomMargin: Theme.spacingMedium
         spacing: 0
 
         AccountPanel {
             Layout.fillWidth: true
             Layout.leftMargin: 20
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 16
+            Layout.rightMargin: Theme.spacingLarge
+            Layout.bottomMargin: Theme.spacingLarge
             username: menu.controller ? menu.controller.username : ""
             email: menu.controller ? menu.controller.email : ""
             level: menu.controller ? menu.controller.level : -1
@@ -75,17 +75,17 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 8
+            Layout.leftMargin: Theme.spacingSmall
             Layout.rightMargin: 20
-            spacing: 8
+            spacing: Theme.spacingSmall
             ToolButton {
                 objectName: "logoutButton"
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacingSmall
                     Icon { name: "logout"; size: 20; color: Theme.onPrimary }
                     AppLabel {
                         text: menu.hasPassword ? "登出" : "切換帳號"
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontBodyLarge
                         color: Theme.onPrimary
                     }
                 }
@@ -102,7 +102,7 @@ Rectangle {
             AppLabel {
                 objectName: "menuVersion"
                 text: "v" + (menu.controller ? menu.controller.version : "")
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontLabel
                 color: Theme.onPrimary
                 opacity: 0.8
             }

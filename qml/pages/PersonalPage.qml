@@ -12,12 +12,6 @@ AppLoaderPage {
     title: "帳戶信息"
     load: function (force) { return page.controller ? page.controller.load(force) : null }
 
-    // An entry shows only when its screen exists.
-    component Entry: AppMenuItem {
-        readonly property string route: link.replace("kivo://", "")
-        visible: Router.knowsRoute(route)
-    }
-
     // qmllint disable unqualified
     delegate: Component {
         WidthLimit {
@@ -30,32 +24,32 @@ AppLoaderPage {
                 AccountPanel {
                     objectName: "accountPanel"
                     Layout.fillWidth: true
-                    Layout.margins: 20
+                    Layout.margins: Theme.spacingXLarge
                     username: page.controller ? page.controller.username : ""
                     email: page.controller ? page.controller.email : ""
                     level: page.controller ? page.controller.level : -1
                 }
-                Entry { objectName: "plansEntry"; iconName: "diamond"; label: "套餐"; link: "kivo:///personal/plans" }
-                Entry { objectName: "ordersEntry"; iconName: "receipt"; label: "訂單"; link: "kivo:///personal/orders" }
-                Entry { objectName: "devicesEntry"; iconName: "devices"; label: "設備"; link: "kivo:///personal/devices" }
-                Item { implicitHeight: 24 }
-                Entry { objectName: "couponsEntry"; iconName: "ticket"; label: "優惠券"; link: "kivo:///personal/coupons" }
-                Entry { objectName: "redeemEntry"; iconName: "gift"; label: "兌換碼"; link: "kivo:///personal/redeem" }
-                Item { implicitHeight: 24 }
-                Entry {
+                AppMenuItem { objectName: "plansEntry"; iconName: "diamond"; label: "套餐"; link: "kivo:///personal/plans" }
+                AppMenuItem { objectName: "ordersEntry"; iconName: "receipt"; label: "訂單"; link: "kivo:///personal/orders" }
+                AppMenuItem { objectName: "devicesEntry"; iconName: "devices"; label: "設備"; link: "kivo:///personal/devices" }
+                Item { implicitHeight: Theme.spacingXLarge }
+                AppMenuItem { objectName: "couponsEntry"; iconName: "ticket"; label: "優惠券"; link: "kivo:///personal/coupons" }
+                AppMenuItem { objectName: "redeemEntry"; iconName: "gift"; label: "兌換碼"; link: "kivo:///personal/redeem" }
+                Item { implicitHeight: Theme.spacingXLarge }
+                AppMenuItem {
                     objectName: "emailEntry"
                     iconName: "email"
                     label: page.controller && page.controller.email.length > 0 ? "變更電郵" : "綁定電郵"
                     link: "kivo:///personal/email"
                 }
-                Entry {
+                AppMenuItem {
                     objectName: "passwordEntry"
                     iconName: "password"
                     label: page.controller && page.controller.passwordSet ? "變更密碼" : "設置密碼"
                     link: "kivo:///personal/password"
                 }
-                Entry { objectName: "inviterCodeEntry"; iconName: "group"; label: "填寫邀請碼"; link: "kivo:///personal/inviter_code" }
-                Item { implicitHeight: 24 }
+                AppMenuItem { objectName: "inviterCodeEntry"; iconName: "group"; label: "填寫邀請碼"; link: "kivo:///personal/inviter_code" }
+                Item { implicitHeight: Theme.spacingXLarge }
             }
         }
     }

@@ -15,7 +15,7 @@ RowLayout {
     readonly property string badgeName: level === 5 ? "lite" : level === 1 ? "pro" : level === 2 ? "premium" : ""
     readonly property string badgeSource: badgeName.length > 0
         ? "qrc:/assets/images/badge_" + badgeName + (Theme.dark ? "_dark.png" : "_light.png") : ""
-    spacing: 12
+    spacing: Theme.spacingMedium
 
     Rectangle {
         implicitWidth: 52
@@ -26,10 +26,10 @@ RowLayout {
     }
     ColumnLayout {
         Layout.fillWidth: true
-        spacing: 2
+        spacing: Theme.spacingXXSmall
         RowLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacingSmall
             CopyableText {
                 objectName: "accountName"
                 // As wide as the name, narrower (with an ellipsis) when the row is short.
@@ -37,7 +37,7 @@ RowLayout {
                 Layout.maximumWidth: implicitWidth
                 text: panel.username
                 elide: Text.ElideRight
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontTitle
                 font.weight: Font.Medium
                 color: panel.contentColor
             }
@@ -57,7 +57,7 @@ RowLayout {
             Layout.fillWidth: true
             text: panel.email.length > 0 ? panel.email : "未綁定電郵"
             elide: Text.ElideRight
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontLabel
             color: panel.contentColor
             opacity: 0.6
         }

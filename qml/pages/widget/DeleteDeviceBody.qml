@@ -8,26 +8,26 @@ ColumnLayout {
     id: body
     property string name: ""
     property string icon: "laptop"
-    spacing: 12
+    spacing: Theme.spacingMedium
 
     AppLabel {
         Layout.fillWidth: true
         text: "以下設備上的帳號將被登出"
         wrapMode: Text.Wrap
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontBodyLarge
         color: Theme.onSurface
     }
     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: Theme.outlineVariant }
     RowLayout {
         Layout.fillWidth: true
-        spacing: 12
+        spacing: Theme.spacingMedium
         Icon { name: body.icon; size: 24; color: Theme.onSurfaceVariant }
         AppLabel {
             objectName: "deleteDeviceName"
             Layout.fillWidth: true
             text: body.name
             elide: Text.ElideRight
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             color: Theme.onSurface
         }
     }

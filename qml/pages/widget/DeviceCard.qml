@@ -20,8 +20,8 @@ Rectangle {
     RowLayout {
         id: row
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 16
+        anchors.margins: Theme.spacingLarge
+        spacing: Theme.spacingLarge
         Icon {
             objectName: "deviceIcon"
             name: card.device ? card.device.icon : "laptop"
@@ -30,14 +30,14 @@ Rectangle {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingXSmall
             AppLabel {
                 objectName: "deviceName"
                 Layout.fillWidth: true
                 text: card.device ? card.device.name : ""
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontTitleSmall
                 font.weight: Font.Medium
                 color: Theme.onSurface
             }
@@ -45,7 +45,7 @@ Rectangle {
                 objectName: "deviceUsed"
                 Layout.fillWidth: true
                 text: card.device && card.controller ? card.controller.usedText(card.device) : ""
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontBodySmall
                 font.weight: card.current ? Font.Medium : Font.Normal
                 color: card.current ? Theme.primary : Theme.onSurfaceVariant
             }
