@@ -357,9 +357,8 @@ private slots:
         const QString password = QStringLiteral("found123");
 
         if (!byOrder && outcome == QStringLiteral("refused")) {
-            // The second step for an address nobody has bound.
-            open(RecoveryController::kNewPasswordRoute, QStringLiteral("newEmailForgotPasswordPage"),
-                 {{QStringLiteral("email"), QStringLiteral("nobody@kivo.test")}});
+            // The second step opened without an address: it asks for the empty one.
+            open(RecoveryController::kNewPasswordRoute, QStringLiteral("newEmailForgotPasswordPage"));
         } else if (!byOrder) {
             // Step 1: the address proved, the next screen opens with it as typed.
             sendAndEnterCode(kDeviceEmail);
@@ -391,6 +390,8 @@ private slots:
         } else if (outcome == QStringLiteral("refused")) {
             const QString text = account || byOrder ? RecoveryController::kNoOrder : RecoveryController::kNoEmail;
             QTRY_COMPARE(notices(), QStringList{text});
+            if (!byOrder)
+                QCOMPARE(requests(method)[0][u"form"][u"email"].toString(QStringLiteral("absent")), QString());
         } else if (outcome == QStringLiteral("mismatch")) {
             QTRY_COMPARE(notices(), QStringList{AccountFields::kPasswordMismatch});
             QVERIFY(requests(method).isEmpty());
