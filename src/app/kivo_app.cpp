@@ -124,8 +124,9 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
 void KivoApp::registerQmlTypes()
 {
     // The Kivo module registers itself when first imported; naming its registration here keeps
-    // the linker from dropping it out of the static library.
-    static const auto kivoModule = &qml_register_types_Kivo;
-    Q_UNUSED(kivoModule);
+    // the linker from dropping it out of the static library. The read of a volatile is kept by
+    // an optimising compiler, which drops an unused constant and the reference with it.
+    static void (*volatile const kivoModule)() = &qml_register_types_Kivo;
+    (void)kivoModule;
     QCoro::Qml::registerTypes();
 }
