@@ -5,6 +5,8 @@
 #include "controllers/connect_controller.h"
 #include "controllers/controller_context.h"
 #include "controllers/coupons_controller.h"
+#include "controllers/devices_controller.h"
+#include "controllers/email_controller.h"
 #include "controllers/home_controller.h"
 #include "controllers/inviter_code_controller.h"
 #include "controllers/login_controller.h"
@@ -12,9 +14,12 @@
 #include "controllers/network_test_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/orders_controller.h"
+#include "controllers/password_controller.h"
+#include "controllers/personal_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
 #include "controllers/proxy_app_controller.h"
+#include "controllers/recovery_controller.h"
 #include "controllers/redeem_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/share_controller.h"
@@ -57,6 +62,22 @@ template <class Make> RouteDef::Bind bindOne(Make make)
     return [make](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
         return pageController(r.put(make(r, uid), uid));
     };
+}
+
+// A screen whose controller is made from the context alone.
+template <class Controller> RouteDef::Bind bindWithContext()
+{
+    return withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+        return pageController(r.put(new Controller(c), uid));
+    });
+}
+
+// The recovery screens; the second e-mail step gets the address the first one confirmed.
+RouteDef::Bind bindRecovery()
+{
+    return withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &params) {
+        return pageController(r.put(new RecoveryController(c, params.value(QStringLiteral("email")).toString()), uid));
+    });
 }
 
 // One screen serves both routes; which one it is tells whether it came from the welcome flow.
@@ -235,6 +256,16 @@ const QHash<QString, RouteDef> &routes()
         {QStringLiteral("/settings/smart_url/edit/strategy"), SmartUrlRoutes::strategy()},
         {QStringLiteral("/settings/proxy_app"),
          {QStringLiteral("ProxyAppPage"), bindOne([](ServiceRegistry &r, int uid) { return ProxyAppController::create(r, uid); })}},
+        // Every visit loads again, so each has its own controller.
+        {QStringLiteral("/personal"), {QStringLiteral("PersonalPage"), bindWithContext<PersonalController>()}},
+        {QStringLiteral("/personal/devices"), {QStringLiteral("DevicesPage"), bindWithContext<DevicesController>()}},
+        {QStringLiteral("/personal/email"), {QStringLiteral("EmailPage"), bindWithContext<EmailController>()}},
+        {QStringLiteral("/personal/password"), {QStringLiteral("PasswordPage"), bindWithContext<PasswordController>()}},
+        {QStringLiteral("/forgot"), {QStringLiteral("ForgotPage"), {}}},
+        {QStringLiteral("/forgot/account_by_order"), {QStringLiteral("OrderForgotAccountPage"), bindRecovery()}},
+        {QStringLiteral("/forgot/password_by_order"), {QStringLiteral("OrderForgotPasswordPage"), bindRecovery()}},
+        {QStringLiteral("/forgot/password_by_email"), {QStringLiteral("EmailForgotPasswordPage"), bindRecovery()}},
+        {QStringLiteral("/forgot/new_password_by_email"), {QStringLiteral("NewEmailForgotPasswordPage"), bindRecovery()}},
         {QStringLiteral("/support/tickets"), TicketRoutes::list()},
         {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
         {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},

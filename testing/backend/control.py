@@ -279,6 +279,31 @@ def tickets(app, request, body):
     return app.store.replace_tickets(user, specs)
 
 
+def clock(app, request, body):
+    """Moves the server's clock forward by "advance" seconds."""
+    advance = _field(body, "advance", int)
+    if advance < 0:
+        raise ApiError(-400, "the clock only moves forward", 400)
+    app.store.clock_offset += advance
+    return {"offset": app.store.clock_offset}
+
+
+def devices(app, request, body):
+    """Adds other devices to an account without signing in from each: name, platform, updatedAt."""
+    user = _user(app, body)
+    added = []
+    for index, spec in enumerate(_field(body, "devices", list)):
+        if not isinstance(spec, dict):
+            raise ApiError(-400, "each device must be an object", 400)
+        udid = f"control-{user.id}-{app.store.next_device_id}-{index}"
+        device = {"id": app.store._new_device_id(), "name": _field(spec, "name", str),
+                  "platform": _field(spec, "platform", int),
+                  "updatedAt": _field(spec, "updatedAt", int, app.store.now(), False)}
+        app.store.devices[(user.id, udid)] = device
+        added.append({"id": device["id"], "udid": udid})
+    return added
+
+
 def user(app, request, body):
     found = app.store.users.get(int(request.query["id"])) if request.query.get("id", "").isdigit() else None
     if found is None:
@@ -313,6 +338,8 @@ ENDPOINTS = {
     "share": (("POST",), share),
     "tickets": (("POST",), tickets),
     "user": (("GET",), user),
+    "clock": (("POST",), clock),
+    "devices": (("POST",), devices),
 }
 
 
