@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Kivo
+import "../widget"
 
 // The product's name and version, the two legal documents and the manual update check.
 AppListPage {
@@ -31,7 +32,7 @@ AppListPage {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: Theme.spacingXLarge
             text: "v" + page.appVersion
-            font.pixelSize: Theme.fontBodyMedium
+            font.pixelSize: Theme.fontBodySmall
             color: Theme.onSurfaceVariant
         }
     }

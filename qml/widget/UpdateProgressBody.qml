@@ -22,7 +22,7 @@ ColumnLayout {
         Layout.alignment: Qt.AlignRight
         visible: body.download !== null && body.download.percent >= 0
         text: body.download ? body.download.percent + "%" : ""
-        font.pixelSize: Theme.fontBodyMedium
+        font.pixelSize: Theme.fontBodySmall
         color: Theme.onSurfaceVariant
     }
 }

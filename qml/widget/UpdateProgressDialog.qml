@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Kivo
 
 // The installer download's dialog route (opened by the update check): modal, not dismissible;
