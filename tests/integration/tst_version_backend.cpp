@@ -10,10 +10,15 @@
 #include "app/service_registry.h"
 #include "controllers/installer_download.h"
 #include "controllers/version.h"
+#include "build_config.h"
 #include "dududur/http_client.h"
+#include "dududur/secure_dio.h"
 #include "platform/url_launcher.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -48,8 +53,10 @@ class TestVersionBackend : public QObject
     RecordingLauncher m_launcher;
     QStringList m_pages;
     int m_terminated = 0;
+    QTemporaryDir m_temp;
     QList<QPair<QUrl, QVariantMap>> m_dialogs;
     QList<int> m_dialogUids;
+    QSet<int> m_closed;
 
     std::unique_ptr<Version> checker()
     {
@@ -60,12 +67,52 @@ class TestVersionBackend : public QObject
             .router = *m_router,
             .launcher = m_launcher,
             .openUrl = [this](const QString &uri) { m_pages << uri; return true; },
-            .verifier = std::make_shared<DigestVerifier>(),
-            .makeClient = [] { return HttpClient::create(); },
+            .verifier = std::make_shared<DigestVerifier>(QByteArray::fromBase64(BuildConfig::updatePubkey)),
+            .makeClient =
+                [] {
+                    auto client = HttpClient::create();
+                    secureDio(*client, QUrl(QStringLiteral("http://secure.kivo.test/") + BackendProcess::pinnedFingerprint()));
+                    return client;
+                },
             .terminate = [this] { ++m_terminated; },
-            .tempRoot = {},
+            .tempRoot = m_temp.path(),
         });
     }
+
+    // Offers an installer of the given size over the TLS port; changes: what to alter in the
+    // answer's claims. Returns the file's address.
+    QString offerInstaller(const QJsonObject &file, const QJsonObject &changes = {})
+    {
+        QJsonObject answer = m_fx.backend->control(QStringLiteral("update_file"), file).toObject();
+        answer["uri"] = QStringLiteral("https://127.0.0.1:%1/updates/%2").arg(m_fx.backend->tlsPort()).arg(file["name"].toString());
+        answer["name"] = QStringLiteral("2.1");
+        answer["notes"] = QString();
+        answer["type"] = 1;
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (it->isNull())
+                answer.remove(it.key());
+            else
+                answer[it.key()] = *it;
+        }
+        m_fx.backend->control(QStringLiteral("version"), QJsonObject{{"answer", answer}});
+        return answer["uri"].toString();
+    }
+    int downloads(const QString &name)
+    {
+        return m_fx.backend->control(QStringLiteral("requests?path=/updates/") + name, {}, "GET").toArray().size();
+    }
+    // Starts a check, waits for the alert and presses "升級": the progress dialog's state.
+    InstallerDownload *upgrade(Version &version)
+    {
+        version.check(true);
+        if (!QTest::qWaitFor([this] { return m_dialogs.size() == 1; }, 10000))
+            return nullptr;
+        m_alerts->press(m_dialogUids.first(), true);
+        if (!QTest::qWaitFor([this] { return m_dialogs.size() == 2; }, 10000))
+            return nullptr;
+        return m_dialogs.last().second.value("download").value<InstallerDownload *>();
+    }
+    bool dialogOpen(int index) const { return index < m_dialogUids.size() && !m_closed.contains(m_dialogUids[index]); }
 
 private slots:
     void initTestCase()
@@ -87,6 +134,8 @@ private slots:
         m_terminated = 0;
         m_dialogs.clear();
         m_dialogUids.clear();
+        m_closed.clear();
+        connect(m_router.get(), &Router::dialogClosed, this, [this](int uid, const QVariant &) { m_closed << uid; });
         connect(m_router.get(), &Router::dialogOpened, this,
                 [this](int uid, const QUrl &source, const QVariantMap &props) {
                     m_dialogs << qMakePair(source, props);
@@ -191,6 +240,120 @@ private slots:
         QTRY_COMPARE(state->state(), InstallerDownload::State::Failed);
         QVERIFY(m_launcher.opened.isEmpty());
         QVERIFY(version->installer().isEmpty());
+    }
+
+    // Progress from 0 to 1 with floored percentages, "下載完成", the verified file opened and the
+    // dialog closed; "升級" again opens the kept file without a second download, and the next
+    // check deletes it.
+    void verifiedDownloadOpens_data()
+    {
+        QTest::addColumn<bool>("length");
+        QTest::newRow("with length") << true;
+        QTest::newRow("no length") << false;
+    }
+    void verifiedDownloadOpens()
+    {
+        QFETCH(bool, length);
+        offerInstaller({{"name", "ok.deb"}, {"bytes", 600000}, {"rate", 400000}, {"length", length}});
+        auto version = checker();
+        QPointer<InstallerDownload> state = upgrade(*version);
+        QVERIFY(state);
+        QList<int> percents;
+        QList<bool> known;
+        connect(state, &InstallerDownload::changed, this, [&] {
+            percents << state->percent();
+            known << state->known();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogOpen(1), 15000);
+        QCOMPARE(m_launcher.opened.size(), 1);
+        const QString path = m_launcher.opened.first().toLocalFile();
+        QCOMPARE(version->installer(), path);
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(QFileInfo(path).dir().path().startsWith(m_temp.path()), true);
+        QCOMPARE(QFile(QFileInfo(path).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFileDevice::Permissions());
+        QVERIFY(percents.size() > 2);
+        QCOMPARE(percents.last(), 100);
+        if (length) {
+            QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+            QVERIFY(percents.first() < 100);
+        } else {
+            QCOMPARE(percents.first(), -1); // no share shown while the total is unknown
+            QCOMPARE(known.first(), false);
+        }
+
+        m_alerts->press(m_dialogUids.first(), true); // "升級" again on the open alert
+        QCOMPARE(m_launcher.opened.size(), 2);
+        QCOMPARE(downloads("ok.deb"), 1);
+
+        m_alerts->press(m_dialogUids.first(), false);
+        QTRY_VERIFY(!version->checking());
+        m_fx.backend->control(QStringLiteral("version"), QJsonObject{{"answer", QJsonValue()}});
+        awaitTask(version->checkVersion(false));
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    // Whatever does not match the claims is refused: "下載失敗", the file gone, nothing opened.
+    void unverifiedDownloadFails_data()
+    {
+        QTest::addColumn<bool>("corrupt");
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::newRow("a wrong byte") << true << QJsonObject();
+        QTest::newRow("wrong sha256") << false << QJsonObject{{"sha256", QString(64, QLatin1Char('0'))}};
+        QTest::newRow("no sha256") << false << QJsonObject{{"sha256", QJsonValue()}};
+        QTest::newRow("bad signature") << false << QJsonObject{{"signature", QString::fromLatin1(QByteArray(64, 'x').toBase64())}};
+        QTest::newRow("no signature") << false << QJsonObject{{"signature", QJsonValue()}};
+    }
+    void unverifiedDownloadFails()
+    {
+        QFETCH(bool, corrupt);
+        QFETCH(QJsonObject, changes);
+        offerInstaller({{"name", "bad.deb"}, {"bytes", 200000}, {"corrupt", corrupt}}, changes);
+        auto version = checker();
+        QPointer<InstallerDownload> state = upgrade(*version);
+        QVERIFY(state);
+        QTRY_COMPARE_WITH_TIMEOUT(state->state(), InstallerDownload::State::Failed, 15000);
+        QVERIFY(dialogOpen(1));
+        QVERIFY(m_launcher.opened.isEmpty());
+        QVERIFY(version->installer().isEmpty());
+        QCOMPARE(QDir(m_temp.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort).size(), 0);
+        const QStringList dirs = QDir(m_temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &dir : dirs)
+            QVERIFY(QDir(m_temp.filePath(dir)).isEmpty());
+        state->press(); // "關閉"
+        QVERIFY(!dialogOpen(1));
+    }
+
+    // "取消" midway: the dialog goes, no file is left and nothing is opened.
+    void cancelMidway()
+    {
+        offerInstaller({{"name", "slow.deb"}, {"bytes", 2000000}, {"rate", 200000}});
+        auto version = checker();
+        QPointer<InstallerDownload> state = upgrade(*version);
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->percent() > 0, 10000);
+        state->press();
+        QVERIFY(!dialogOpen(1));
+        QTRY_VERIFY(!state);
+        QVERIFY(m_launcher.opened.isEmpty());
+        const QStringList dirs = QDir(m_temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &dir : dirs)
+            QVERIFY(QDir(m_temp.filePath(dir)).isEmpty());
+    }
+
+    void forcedCancelEndsTheProgram()
+    {
+        QJsonObject forced{{"name", "3"}, {"notes", ""}, {"uri", "https://example.test"}, {"type", 2}, {"force", true}};
+        m_fx.backend->control(QStringLiteral("version"), QJsonObject{{"answer", forced}});
+        auto version = checker();
+        version->check(false);
+        QTRY_COMPARE(m_dialogs.size(), 1);
+        m_alerts->dismiss(m_dialogUids.first()); // a click outside does nothing
+        QVERIFY(dialogOpen(0));
+        m_alerts->press(m_dialogUids.first(), false);
+        QCOMPARE(m_terminated, 1);
+        m_alerts->press(m_dialogUids.first(), true); // "前往"
+        QCOMPARE(m_pages, QStringList{"https://example.test"});
     }
 };
 
