@@ -90,7 +90,9 @@ QCoro::Task<void> Version::checkVersion(bool manual)
     const bool force = release->value(QStringLiteral("force")).toBool();
     AlertOptions options;
     options.title = kTitle + release->value(QStringLiteral("name")).toString();
-    options.content = release->value(QStringLiteral("notes")).toString();
+    // Long notes scroll inside the alert.
+    options.contentSource = kNotesSource;
+    options.contentProperties = {{QStringLiteral("text"), release->value(QStringLiteral("notes")).toString()}};
     options.dismissible = !force;
     options.okLabel = isInstaller(*release) ? kUpgrade : kGo;
     options.cancelLabel = force ? kQuit : AppAlertDialog::kCancel;

@@ -35,6 +35,7 @@ public:
     static inline const QString kGo = QStringLiteral("前往");
     static inline const QString kQuit = QStringLiteral("結束應用程式");
     static inline const QUrl kProgressSource{QStringLiteral("qrc:/qml/widget/UpdateProgressDialog.qml")};
+    static inline const QUrl kNotesSource{QStringLiteral("qrc:/qml/widget/UpdateNotes.qml")};
     static constexpr qint64 kMaxBytes = qint64(1) << 30;
 #ifdef Q_OS_WIN
     static inline const QString kFileName = QStringLiteral("app.exe");

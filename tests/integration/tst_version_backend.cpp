@@ -185,7 +185,8 @@ private slots:
         QTRY_COMPARE(m_dialogs.size(), 1);
         const QVariantMap props = m_dialogs.first().second;
         QCOMPARE(props.value("title").toString(), title);
-        QCOMPARE(props.value("content").toString(), QStringLiteral("<b>修正</b>"));
+        QCOMPARE(props.value("contentSource").toUrl(), Version::kNotesSource);
+        QCOMPARE(props.value("contentProperties").toMap().value("text").toString(), QStringLiteral("<b>修正</b>"));
         QCOMPARE(props.value("cancelLabel").toString() + "|" + props.value("okLabel").toString(), buttons);
         QCOMPARE(props.value("dismissible").toBool(), dismissible);
         QVERIFY(version->checking()); // until the alert closes
