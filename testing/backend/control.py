@@ -152,6 +152,21 @@ def config(app, request, body):
     methods_catalogue.CONFIG.update(body)
 
 
+def support(app, request, body):
+    """Replaces the support answer: any JSON value under "answer" (an object, null, ...)."""
+    if "answer" not in body:
+        raise ApiError(-400, "missing field: answer", 400)
+    methods_catalogue.SUPPORT["answer"] = body["answer"]
+
+
+def helps(app, request, body):
+    items = _field(body, "items", list)
+    for item in items:
+        if not isinstance(item, dict) or not isinstance(item.get("q"), str) or not isinstance(item.get("a"), str):
+            raise ApiError(-400, "items need a text q and a text a", 400)
+    methods_catalogue.HELPS["items"] = [{"q": item["q"], "a": item["a"]} for item in items]
+
+
 def version(app, request, body):
     answer = _field(body, "answer", dict, None, False)
     methods_catalogue.VERSION["answer"] = answer
@@ -278,6 +293,8 @@ ENDPOINTS = {
     "dns": (("POST",), dns),
     "config": (("POST",), config),
     "version": (("POST",), version),
+    "support": (("POST",), support),
+    "helps": (("POST",), helps),
     "user_plans": (("POST",), user_plans),
     "catalogue": (("POST",), catalogue),
     "user_coupons": (("POST",), user_coupons),
