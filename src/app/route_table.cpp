@@ -14,12 +14,15 @@
 #include "controllers/orders_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/protocol_controller.h"
 #include "controllers/proxy_app_controller.h"
+#include "controllers/questions_controller.h"
 #include "controllers/redeem_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/share_controller.h"
 #include "controllers/smart_url_routes.h"
 #include "controllers/socks_port_controller.h"
+#include "controllers/support_controller.h"
 #include "controllers/ticket_routes.h"
 #include "controllers/website_navigator.h"
 #include "controllers/welcome_controller.h"
@@ -53,6 +56,12 @@ template <class Make> RouteDef::Bind bindOne(Make make)
     return [make](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
         return pageController(r.put(make(r, uid), uid));
     };
+}
+
+// A legal document that ships with the program.
+RouteDef::Bind bindDocument(const QString &title, const QString &path)
+{
+    return bindOne([title, path](ServiceRegistry &, int) { return new ProtocolController(title, path); });
 }
 
 // One screen serves both routes; which one it is tells whether it came from the welcome flow.
@@ -208,6 +217,17 @@ const QHash<QString, RouteDef> &routes()
         {QStringLiteral("/settings/smart_url/edit/strategy"), SmartUrlRoutes::strategy()},
         {QStringLiteral("/settings/proxy_app"),
          {QStringLiteral("ProxyAppPage"), bindOne([](ServiceRegistry &r, int uid) { return ProxyAppController::create(r, uid); })}},
+        {QStringLiteral("/support"),
+         {QStringLiteral("SupportPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(SupportController::create(c, r.find<HomeController>()), uid));
+          })}},
+        {QStringLiteral("/support/qa"),
+         {QStringLiteral("QuestionPage"), bindOne([](ServiceRegistry &r, int) { return QuestionsController::create(r); })}},
+        {QStringLiteral("/protocols/service"),
+         {QStringLiteral("ProtocolPage"), bindDocument(QStringLiteral("用戶協議"), QStringLiteral(":/assets/text/protocol-service.json"))}},
+        {QStringLiteral("/protocols/private"),
+         {QStringLiteral("ProtocolPage"), bindDocument(QStringLiteral("隱私協議"), QStringLiteral(":/assets/text/protocol-private.json"))}},
         {QStringLiteral("/support/tickets"), TicketRoutes::list()},
         {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
         {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},
@@ -222,4 +242,9 @@ const RouteDef &RouteTable::lookup(const QString &name)
     const auto &table = routes();
     const auto it = table.find(name);
     return it != table.end() ? *it : *table.find(kInitialRoute);
+}
+
+bool RouteTable::contains(const QString &name)
+{
+    return routes().contains(name);
 }
