@@ -29,11 +29,18 @@ AppLoaderPage {
             property var value: []
             width: parent ? parent.width : 0
             implicitHeight: questions.implicitHeight
+            // Up and down move between the headers; space or enter opens one.
+            function focusHeader(i) {
+                const target = repeater.itemAt(i)
+                if (target)
+                    target.children[0].forceActiveFocus(Qt.TabFocusReason) // its header
+            }
             Column {
                 id: questions
                 objectName: "questions"
                 width: parent.width
                 Repeater {
+                    id: repeater
                     model: limit.value
                     delegate: Column {
                         id: entry
@@ -52,13 +59,13 @@ AppLoaderPage {
                             Accessible.role: Accessible.Button
                             Accessible.name: entry.modelData.line
                             onClicked: page.toggle(entry.index)
-                            Keys.onDownPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                            Keys.onUpPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                            Keys.onDownPressed: limit.focusHeader(entry.index + 1)
+                            Keys.onUpPressed: limit.focusHeader(entry.index - 1)
                             contentItem: Row {
                                 spacing: 8
                                 AppLabel {
                                     objectName: "line"
-                                    width: parent.width - arrow.width - 8
+                                    width: parent.width - 32 // the arrow and the spacing
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: entry.modelData.line
                                     wrapMode: Text.Wrap
@@ -67,7 +74,6 @@ AppLoaderPage {
                                     color: Theme.onSurface
                                 }
                                 Icon {
-                                    id: arrow
                                     anchors.verticalCenter: parent.verticalCenter
                                     name: "chevron_right"
                                     size: 24

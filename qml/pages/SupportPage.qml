@@ -12,6 +12,7 @@ AppLoaderPage {
 
     load: function (force) { return page.controller ? page.controller.load(force) : null }
 
+    // qmllint disable unqualified
     delegate: Component {
         WidthLimit {
             width: parent ? parent.width : 0
@@ -71,4 +72,5 @@ AppLoaderPage {
             }
         }
     }
+    // qmllint enable unqualified
 }

@@ -2,6 +2,7 @@
 
 #include "coupons_stage.h"
 #include "stand_in_screens.h"
+#include "support_stage.h"
 
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
@@ -145,6 +146,13 @@ QObject *TestOps::ordersController(QObject *owner, const QVariantMap &fixture)
     OrdersController *orders = (new PaymentStage(*m_ui, fixture, owner))->orders();
     QQmlEngine::setObjectOwnership(orders, QQmlEngine::CppOwnership);
     return orders;
+}
+
+QObject *TestOps::supportStage(QObject *owner, const QJSValue &fixture)
+{
+    auto *stage = new SupportStage(fixture.toVariant().toMap(), owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
 }
 
 QObject *TestOps::rewardsStage(QObject *owner, const QVariantMap &fixture)
