@@ -5,6 +5,7 @@
 #include "controllers/connect_controller.h"
 #include "controllers/controller_context.h"
 #include "controllers/coupons_controller.h"
+#include "controllers/diagnose_controller.h"
 #include "controllers/home_controller.h"
 #include "controllers/inviter_code_controller.h"
 #include "controllers/login_controller.h"
@@ -228,6 +229,12 @@ const QHash<QString, RouteDef> &routes()
          {QStringLiteral("ProtocolPage"), bindDocument(QStringLiteral("用戶協議"), QStringLiteral(":/assets/text/protocol-service.json"))}},
         {QStringLiteral("/protocols/private"),
          {QStringLiteral("ProtocolPage"), bindDocument(QStringLiteral("隱私協議"), QStringLiteral(":/assets/text/protocol-private.json"))}},
+        // Opened by the "診斷" of a network notice; the notice keeps quiet while it is up.
+        {QStringLiteral("/diagnose"),
+         {QStringLiteral("DiagnosePage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(DiagnoseController::create(c), uid));
+          })}},
         {QStringLiteral("/support/tickets"), TicketRoutes::list()},
         {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
         {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},

@@ -11,7 +11,7 @@
 
 class HttpCancelToken;
 class Router;
-class ServiceRegistry;
+struct ControllerContext;
 class SettingService;
 class VpnService;
 
@@ -73,7 +73,7 @@ public:
 
     explicit DiagnoseController(Deps deps, QObject *parent = nullptr);
     // With the build's test website, resolvers and the application's API transport.
-    static DiagnoseController *create(ServiceRegistry &registry);
+    static DiagnoseController *create(const ControllerContext &context);
 
     int state() const { return m_state; }
     QString stateText() const;

@@ -85,6 +85,8 @@ public:
             request.setRawHeader(name, earlier.isEmpty() ? value : earlier + ", " + value);
         }
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        if (m_request.maxRedirects)
+            request.setMaximumRedirectsAllowed(*m_request.maxRedirects);
         if (m_manager->proxy() != m_request.proxy)
             m_manager->setProxy(m_request.proxy);
 
