@@ -42,7 +42,7 @@ Page {
                 objectName: "connectSwiper"
                 controller: page.controller
                 anchors.top: parent.top
-                anchors.topMargin: 4
+                anchors.topMargin: Theme.spacingXSmall
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width - 48, 520)
                 height: Math.min(width / 2.57, Math.max(110, parent.height - bottomColumn.implicitHeight - 56))
@@ -66,7 +66,7 @@ Page {
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
-                    spacing: 12
+                    spacing: Theme.spacingMedium
                     NodeButton {
                         objectName: "nodeButton"
                         node: page.controller ? page.controller.node : null
@@ -83,7 +83,7 @@ Page {
                         onClicked: websiteSheet.open()
                         background: Rectangle {
                             radius: width / 2
-                            color: websiteButton.down ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12) : "transparent"
+                            color: websiteButton.down ? Theme.alpha(Theme.primary, 0.12) : "transparent"
                             border.width: 1.5
                             border.color: Theme.primary
                             opacity: websiteButton.enabled ? 1 : 0.4
@@ -107,7 +107,7 @@ Page {
                         Icon { name: "settings"; size: 18; color: Theme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
                         AppLabel {
                             text: page.controller ? page.controller.modeLabel : ""
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             color: Theme.onSurfaceVariant
                             anchors.verticalCenter: parent.verticalCenter
                         }

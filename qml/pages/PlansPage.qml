@@ -51,12 +51,12 @@ AppLoaderPage {
             ColumnLayout {
                 id: column
                 width: parent.width
-                spacing: 12
+                spacing: Theme.spacingMedium
 
                 SegmentedSelector {
                     objectName: "planTabs"
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 4
+                    Layout.topMargin: Theme.spacingXSmall
                     visible: page.tabs.length >= 2
                     options: page.tabs
                     current: page.controller.planType
@@ -68,8 +68,8 @@ AppLoaderPage {
                         required property var modelData
                         objectName: "planCard_" + modelData.id
                         Layout.fillWidth: true
-                        Layout.leftMargin: 16
-                        Layout.rightMargin: 16
+                        Layout.leftMargin: Theme.spacingLarge
+                        Layout.rightMargin: Theme.spacingLarge
                         visible: String(modelData.type) === page.controller.planType
                         plan: modelData
                         ranked: page.controller.rankedCoupons[String(modelData.id)]

@@ -22,10 +22,10 @@ ItemDelegate {
     width: parent ? parent.width : implicitWidth
     implicitHeight: subtitle.length > 0 ? 64 : 52
     leftPadding: 20
-    rightPadding: 16
+    rightPadding: Theme.spacingLarge
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         Icon {
             visible: item.iconName.length > 0
             name: item.iconName
@@ -34,12 +34,12 @@ ItemDelegate {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXXSmall
             AppLabel {
                 Layout.fillWidth: true
                 text: item.label
                 elide: Text.ElideRight
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontTitleSmall
                 color: item.contentColor
             }
             AppLabel {
@@ -47,7 +47,7 @@ ItemDelegate {
                 visible: item.subtitle.length > 0
                 text: item.subtitle
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontLabel
                 color: item.contentColor
                 opacity: 0.7
             }

@@ -86,7 +86,7 @@ Item {
             for (const name of ["smartRow", "globalRow"]) {
                 const tile = row(page, name)
                 verify(!tile.enabled)
-                compare(String(findChild(tile, "tileTitle").color), String(tile.disabledText))
+                compare(String(findChild(tile, "tileTitle").color), String(Theme.disabledContent))
                 mouseClick(tile)
                 mouseClick(switchOf(tile))
             }

@@ -20,7 +20,6 @@ Item {
     readonly property bool chosen: index >= 0 && index < usable.length
     readonly property real saving: chosen ? usable[index].discount : 0
     // Stand-in until the theme has the disabled role.
-    readonly property color disabledColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
 
     function open(p) {
         controller.preBuy(p.id)
@@ -44,7 +43,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: Qt.rgba(0, 0, 0, 0.45)
+        color: Theme.alpha(Theme.scrim, 0.45)
         opacity: sheet.shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
         MouseArea {
@@ -78,13 +77,13 @@ Item {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.margins: 20
-            spacing: 12
+            spacing: Theme.spacingMedium
 
             RowLayout {
                 Layout.fillWidth: true
                 AppLabel {
                     text: "優惠券："
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontBodyLarge
                     color: Theme.onSurface
                 }
                 Item { Layout.fillWidth: true }
@@ -93,12 +92,12 @@ Item {
                     objectName: "couponButton"
                     onClicked: Router.push("/plans/coupons", {}, {"plan_id": sheet.plan.id, "coupon_idx": sheet.index})
                     contentItem: RowLayout {
-                        spacing: 4
+                        spacing: Theme.spacingXSmall
                         AppLabel {
                             objectName: "couponChoice"
                             text: sheet.controller ? sheet.controller.couponChoice(sheet.usable.length, sheet.saving, sheet.chosen) : ""
-                            font.pixelSize: 15
-                            color: sheet.usable.length === 0 ? sheet.disabledColor
+                            font.pixelSize: Theme.fontBodyLarge
+                            color: sheet.usable.length === 0 ? Theme.disabledContent
                                  : sheet.chosen ? Theme.error : Theme.onSurface
                         }
                         Icon {
@@ -115,7 +114,7 @@ Item {
                     Layout.alignment: Qt.AlignVCenter
                     AppLabel {
                         text: "¥"
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.fontBody
                         color: Theme.onSurface
                         anchors.baseline: amount.baseline
                     }
@@ -123,7 +122,7 @@ Item {
                         id: amount
                         objectName: "sheetPrice"
                         text: sheet.plan ? Currency.s2Y(sheet.plan.price - sheet.saving) : ""
-                        font.pixelSize: 32
+                        font.pixelSize: Theme.fontDisplay
                         font.weight: Font.Medium
                         color: Theme.onSurface
                     }
