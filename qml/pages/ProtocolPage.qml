@@ -9,9 +9,6 @@ AppLoaderPage {
     title: controller ? controller.title : ""
     required property ProtocolController controller
 
-    readonly property int titleLargeSize: 22
-    readonly property int bodyMediumSize: 14
-
     load: function (force) { return page.controller ? page.controller.load(force) : null }
 
     // qmllint disable unqualified
@@ -20,28 +17,28 @@ AppLoaderPage {
             id: document
             property var value: []
             width: parent ? parent.width : 0
-            implicitHeight: sections.implicitHeight + 32
+            implicitHeight: sections.implicitHeight + 2 * Theme.spacingLarge
             Column {
                 id: sections
                 objectName: "sections"
-                x: 16
-                y: 16
-                width: parent.width - 32
+                x: Theme.spacingLarge
+                y: Theme.spacingLarge
+                width: parent.width - 2 * Theme.spacingLarge
                 Repeater {
                     model: document.value
                     delegate: Column {
                         id: section
                         required property var modelData
                         width: sections.width
-                        bottomPadding: 8
+                        bottomPadding: Theme.spacingSmall
                         AppText {
                             objectName: "title"
                             width: parent.width
                             topPadding: 8
-                            bottomPadding: 8
+                            bottomPadding: Theme.spacingSmall
                             text: section.modelData.title
                             wrapMode: Text.Wrap
-                            font.pixelSize: page.titleLargeSize
+                            font.pixelSize: Theme.fontTitleLarge
                             color: Theme.onSurface
                         }
                         AppText {
@@ -49,9 +46,9 @@ AppLoaderPage {
                             width: parent.width
                             text: section.modelData.content
                             wrapMode: Text.Wrap
-                            font.pixelSize: page.bodyMediumSize
+                            font.pixelSize: Theme.fontBody
                             lineHeight: 1.3
-                            color: Qt.alpha(Theme.onSurface, 0.7)
+                            color: Theme.alpha(Theme.onSurface, 0.7)
                         }
                     }
                 }

@@ -12,8 +12,6 @@ AppLoaderPage {
     // The entry whose answer is open; -1 when all are closed.
     property int openIndex: 0
 
-    readonly property int titleMediumSize: 16
-    readonly property int bodyMediumSize: 14
     readonly property int animationMs: 200
 
     load: function (force) { return page.controller ? page.controller.load(force) : null }
@@ -54,8 +52,8 @@ AppLoaderPage {
                             id: header
                             objectName: "header"
                             width: parent.width
-                            leftPadding: 16
-                            rightPadding: 16
+                            leftPadding: Theme.spacingLarge
+                            rightPadding: Theme.spacingLarge
                             Accessible.role: Accessible.Button
                             Accessible.name: entry.modelData.line
                             onClicked: page.toggle(entry.index)
@@ -69,7 +67,7 @@ AppLoaderPage {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: entry.modelData.line
                                     wrapMode: Text.Wrap
-                                    font.pixelSize: page.titleMediumSize
+                                    font.pixelSize: Theme.fontTitleSmall
                                     font.weight: Font.Medium
                                     color: Theme.onSurface
                                 }
@@ -94,13 +92,13 @@ AppLoaderPage {
                                 id: answer
                                 objectName: "answer"
                                 width: parent.width
-                                leftPadding: 16
-                                rightPadding: 16
-                                topPadding: 24
-                                bottomPadding: 24
+                                leftPadding: Theme.spacingLarge
+                                rightPadding: Theme.spacingLarge
+                                topPadding: Theme.spacingXLarge
+                                bottomPadding: Theme.spacingXLarge
                                 text: entry.modelData.answer
                                 wrapMode: Text.Wrap
-                                font.pixelSize: page.bodyMediumSize
+                                font.pixelSize: Theme.fontBody
                                 color: Theme.onSurfaceVariant
                             }
                         }

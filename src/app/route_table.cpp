@@ -250,8 +250,3 @@ const RouteDef &RouteTable::lookup(const QString &name)
     const auto it = table.find(name);
     return it != table.end() ? *it : *table.find(kInitialRoute);
 }
-
-bool RouteTable::contains(const QString &name)
-{
-    return routes().contains(name);
-}

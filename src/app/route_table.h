@@ -24,6 +24,4 @@ namespace RouteTable {
 inline const QString kInitialRoute = QStringLiteral("/startup");
 // The route of that name; unknown names show the start-up screen.
 const RouteDef &lookup(const QString &name);
-// Whether a route of that name exists (entries that lead to none are not shown).
-bool contains(const QString &name);
 } // namespace RouteTable

@@ -1,6 +1,5 @@
 #include "controllers/diagnose_controller.h"
 
-#include "app/router.h"
 #include "controllers/controller_context.h"
 #include "dududur/cache.h"
 #include "dududur/dns.h"
@@ -41,21 +40,12 @@ std::chrono::milliseconds left(const QDeadlineTimer &deadline)
 DiagnoseController::Steps buildSteps(const KivoRpcContext &rpc, KivoDio *dio)
 {
     const QUrl page(QString::fromUtf8(BuildConfig::diagnoseUrl));
-    auto client = HttpClient::create({.connectTimeout = kPageTimeout, .sendTimeout = kPageTimeout, .receiveTimeout = kPageTimeout});
     auto overseas = std::make_shared<DNS>(Cache::instance(), nullptr, true, false);
     auto mainland = std::make_shared<DNS>(Cache::instance(), nullptr, false, true);
     auto saved = std::make_shared<KivoDio::Remote>();
     const QPointer<KivoDio> transport(dio);
     DiagnoseController::Steps steps;
-    steps.fetchPage = [client, page](std::shared_ptr<HttpCancelToken> token) -> QCoro::Task<int> {
-        HttpRequest request;
-        request.url = page;
-        request.cancelToken = std::move(token);
-        request.maxRedirects = kPageRedirects;
-        auto fetching = client->fetch(std::move(request));
-        const HttpResponse response = co_await std::move(fetching);
-        co_return response.statusCode;
-    };
+    steps.fetchPage = DiagnoseController::pageFetch(page);
     steps.resolve = [overseas, mainland, host = page.host()](bool international) -> QCoro::Task<std::optional<QString>> {
         const std::shared_ptr<DNS> dns = international ? overseas : mainland;
         auto lookup = dns->lookupAsync(host, false);
@@ -82,6 +72,20 @@ DiagnoseController::Steps buildSteps(const KivoRpcContext &rpc, KivoDio *dio)
 }
 } // namespace
 
+std::function<QCoro::Task<int>(std::shared_ptr<HttpCancelToken>)> DiagnoseController::pageFetch(const QUrl &page)
+{
+    auto client = HttpClient::create({.connectTimeout = kPageTimeout, .sendTimeout = kPageTimeout, .receiveTimeout = kPageTimeout});
+    return [client, page](std::shared_ptr<HttpCancelToken> token) -> QCoro::Task<int> {
+        HttpRequest request;
+        request.url = page;
+        request.cancelToken = std::move(token);
+        request.maxRedirects = kPageRedirects;
+        auto fetching = client->fetch(std::move(request));
+        const HttpResponse response = co_await std::move(fetching);
+        co_return response.statusCode;
+    };
+}
+
 DiagnoseController::DiagnoseController(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps))
 {
     SettingService &settings = m_deps.settings;
@@ -94,7 +98,6 @@ DiagnoseController *DiagnoseController::create(const ControllerContext &context)
 {
     return new DiagnoseController({.vpn = context.vpn,
                                    .settings = context.settings,
-                                   .router = &context.router,
                                    .steps = buildSteps(context.rpc, KivoDio::instance())});
 }
 
@@ -132,27 +135,23 @@ void DiagnoseController::press()
         detached(diagnose(), "diagnosis");
 }
 
-void DiagnoseController::leave()
+QCoro::QmlTask DiagnoseController::prepareToLeave()
 {
-    detached(_leave(), "leaving the diagnosis");
+    return _prepareToLeave();
 }
 
-QCoro::Task<void> DiagnoseController::_leave()
+QCoro::Task<void> DiagnoseController::_prepareToLeave()
 {
+    if (m_state != running)
+        co_return;
     QPointer<DiagnoseController> self(this);
-    Router *router = m_deps.router;
-    if (m_state == running) {
-        auto cancelling = cancel();
-        co_await std::move(cancelling);
-        if (!self)
-            co_return;
-        auto waiting = pause(m_deps.timing.leavePause);
-        co_await std::move(waiting);
-        if (!self)
-            co_return;
-    }
-    if (router)
-        router->pop();
+    const std::chrono::milliseconds leavePause = m_deps.timing.leavePause;
+    auto cancelling = cancel();
+    co_await std::move(cancelling);
+    if (!self)
+        co_return;
+    auto waiting = pause(leavePause);
+    co_await std::move(waiting);
 }
 
 void DiagnoseController::setState(int state)

@@ -1,8 +1,10 @@
 #pragma once
+#include <QCoroQmlTask>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -10,7 +12,6 @@
 #include <QtQml/qqmlregistration.h>
 
 class HttpCancelToken;
-class Router;
 struct ControllerContext;
 class SettingService;
 class VpnService;
@@ -66,12 +67,13 @@ public:
     {
         VpnService &vpn;
         SettingService &settings;
-        Router *router = nullptr; // null: leaving does not pop
         Steps steps;
         Timing timing;
     };
 
     explicit DiagnoseController(Deps deps, QObject *parent = nullptr);
+    // The local-network check of a page: a plain client, 5-second time-outs, at most five redirects.
+    static std::function<QCoro::Task<int>(std::shared_ptr<HttpCancelToken>)> pageFetch(const QUrl &page);
     // With the build's test website, resolvers and the application's API transport.
     static DiagnoseController *create(const ControllerContext &context);
 
@@ -87,12 +89,12 @@ public:
 
     // The main button: diagnose, or cancel while running.
     Q_INVOKABLE void press();
-    // A request to leave the screen: a running diagnosis is cancelled first.
-    Q_INVOKABLE void leave();
+    // Before the screen leaves: a running diagnosis is cancelled, then a short pause.
+    Q_INVOKABLE QCoro::QmlTask prepareToLeave();
 
     QCoro::Task<void> diagnose();
     QCoro::Task<void> cancel();
-    QCoro::Task<void> _leave();
+    QCoro::Task<void> _prepareToLeave();
 
 signals:
     void stateChanged();

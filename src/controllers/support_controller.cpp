@@ -1,7 +1,7 @@
 #include "controllers/support_controller.h"
 
 #include "app/pending_value.h"
-#include "app/route_table.h"
+#include "app/router.h"
 #include "controllers/controller_context.h"
 #include "controllers/home_controller.h"
 #include "rpc/system_proxy.h"
@@ -47,7 +47,7 @@ SupportController *SupportController::create(const ControllerContext &context, H
 {
     return new SupportController(
         {.rpc = context.rpc, .settings = context.settings, .users = context.users, .home = home,
-         .routeExists = &RouteTable::contains});
+         .routeExists = [&router = context.router](const QString &route) { return router.knowsRoute(route); }});
 }
 
 QString SupportController::mailLink() const
