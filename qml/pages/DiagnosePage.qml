@@ -63,23 +63,27 @@ AppPage {
         }
     }
 
-    // A contact line: its label, then the value as a link.
-    component Contact: Flow {
+    // A contact line: its label, then the value as a link that wraps beside it.
+    component Contact: Item {
         id: contact
         property string label
         property string value
         property string target: value
         signal activated(string target, string shown)
         Layout.fillWidth: true
+        implicitHeight: Math.max(labelText.implicitHeight, linkText.implicitHeight)
         visible: value.length > 0
         AppLabel {
+            id: labelText
             text: contact.label
             font.pixelSize: Theme.fontLabel
             color: Theme.onSurfaceVariant
         }
         AppLabel {
+            id: linkText
             objectName: "link"
-            width: Math.min(implicitWidth, contact.width)
+            x: labelText.implicitWidth
+            width: contact.width - x
             text: contact.value
             wrapMode: Text.WrapAnywhere
             maximumLineCount: 3
@@ -96,13 +100,14 @@ AppPage {
     }
 
     Flickable {
+        id: flick
         anchors.fill: parent
         contentHeight: Math.max(column.implicitHeight + Theme.spacingXLarge + Theme.spacingSmall, height)
         clip: true
         ColumnLayout {
             id: column
             width: Math.min(parent.width - 2 * Theme.spacingXLarge, 480)
-            height: Math.max(implicitHeight, page.availableHeight - Theme.spacingXLarge - Theme.spacingSmall)
+            height: Math.max(implicitHeight, flick.height - Theme.spacingXLarge - Theme.spacingSmall)
             x: (parent.width - width) / 2
             y: Theme.spacingSmall
             spacing: 0

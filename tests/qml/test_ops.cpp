@@ -1,6 +1,7 @@
 #include "test_ops.h"
 
 #include "coupons_stage.h"
+#include "diagnose_stage.h"
 #include "stand_in_screens.h"
 #include "support_stage.h"
 
@@ -146,6 +147,13 @@ QObject *TestOps::ordersController(QObject *owner, const QVariantMap &fixture)
     OrdersController *orders = (new PaymentStage(*m_ui, fixture, owner))->orders();
     QQmlEngine::setObjectOwnership(orders, QQmlEngine::CppOwnership);
     return orders;
+}
+
+QObject *TestOps::diagnoseStage(QObject *owner, const QJSValue &fixture)
+{
+    auto *stage = new DiagnoseStage(fixture.toVariant().toMap(), owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
 }
 
 QObject *TestOps::supportStage(QObject *owner, const QJSValue &fixture)

@@ -71,6 +71,8 @@ public:
     // The support, questions and document controllers over a scripted server (see SupportStage),
     // living as long as owner.
     Q_INVOKABLE QObject *supportStage(QObject *owner, const QJSValue &fixture);
+    // A diagnosis controller over scripted checks (see DiagnoseStage), living as long as owner.
+    Q_INVOKABLE QObject *diagnoseStage(QObject *owner, const QJSValue &fixture);
     // Where the controllers made here show dialogs, routes and notices.
     void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
 
