@@ -42,8 +42,6 @@ DiagnoseController::Steps buildSteps(const KivoRpcContext &rpc, KivoDio *dio)
     const QUrl page(QString::fromUtf8(BuildConfig::diagnoseUrl));
     auto overseas = std::make_shared<DNS>(Cache::instance(), nullptr, true, false);
     auto mainland = std::make_shared<DNS>(Cache::instance(), nullptr, false, true);
-    auto saved = std::make_shared<KivoDio::Remote>();
-    const QPointer<KivoDio> transport(dio);
     DiagnoseController::Steps steps;
     steps.fetchPage = DiagnoseController::pageFetch(page);
     steps.resolve = [overseas, mainland, host = page.host()](bool international) -> QCoro::Task<std::optional<QString>> {
@@ -55,19 +53,7 @@ DiagnoseController::Steps buildSteps(const KivoRpcContext &rpc, KivoDio *dio)
         auto probing = SystemProxy(rpc).probe(test, std::move(token));
         co_await std::move(probing);
     };
-    steps.resetTransport = [transport, saved]() -> QCoro::Task<void> {
-        if (!transport)
-            co_return;
-        *saved = transport->remote();
-        auto reset = transport->reset();
-        co_await std::move(reset);
-    };
-    steps.restoreTransport = [transport, saved]() -> QCoro::Task<void> {
-        if (!transport || (saved->apis.isEmpty() && !saved->secureUrl))
-            co_return;
-        auto update = transport->updateApis(saved->apis, saved->secureUrl);
-        co_await std::move(update);
-    };
+    DiagnoseController::useTransport(steps, dio);
     return steps;
 }
 } // namespace
@@ -83,6 +69,25 @@ std::function<QCoro::Task<int>(std::shared_ptr<HttpCancelToken>)> DiagnoseContro
         auto fetching = client->fetch(std::move(request));
         const HttpResponse response = co_await std::move(fetching);
         co_return response.statusCode;
+    };
+}
+
+void DiagnoseController::useTransport(Steps &steps, KivoDio *dio)
+{
+    auto saved = std::make_shared<KivoDio::Remote>();
+    const QPointer<KivoDio> transport(dio);
+    steps.resetTransport = [transport, saved]() -> QCoro::Task<void> {
+        if (!transport)
+            co_return;
+        *saved = transport->remote();
+        auto reset = transport->reset();
+        co_await std::move(reset);
+    };
+    steps.restoreTransport = [transport, saved]() -> QCoro::Task<void> {
+        if (!transport || (saved->apis.isEmpty() && !saved->secureUrl))
+            co_return;
+        auto update = transport->updateApis(saved->apis, saved->secureUrl);
+        co_await std::move(update);
     };
 }
 

@@ -12,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class HttpCancelToken;
+class KivoDio;
 struct ControllerContext;
 class SettingService;
 class VpnService;
@@ -74,6 +75,9 @@ public:
     explicit DiagnoseController(Deps deps, QObject *parent = nullptr);
     // The local-network check of a page: a plain client, 5-second time-outs, at most five redirects.
     static std::function<QCoro::Task<int>(std::shared_ptr<HttpCancelToken>)> pageFetch(const QUrl &page);
+    // The transport reset of the back-end check over the API transport (none: nothing to reset),
+    // and its restore of the remote API list and secure endpoint that the reset dropped.
+    static void useTransport(Steps &steps, KivoDio *dio);
     // With the build's test website, resolvers and the application's API transport.
     static DiagnoseController *create(const ControllerContext &context);
 

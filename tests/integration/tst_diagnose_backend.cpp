@@ -8,7 +8,13 @@
 #include "loopback_ports.h"
 
 #include "controllers/diagnose_controller.h"
+#include "build_config.h"
+#include "dududur/cache.h"
+#include "dududur/dns.h"
 #include "dududur/http_client.h"
+#include "dududur/system_dns_resolver.h"
+#include "rpc/kivo_dio.h"
+#include "services/setting_service.h"
 #include "rpc/cache.h"
 #include "rpc/system_proxy.h"
 #include "util/network_error.h"
@@ -117,6 +123,62 @@ private slots:
         awaitTask(diagnosis.diagnose());
         QCOMPARE(diagnosis.results()[2], grade);
         QCOMPARE(restored, restores);
+    }
+
+    // The back end stays unreachable after the transport reset: the remote API list and secure
+    // endpoint come back (store and transport); when the retry answers, the built-ins stay.
+    void transportRestore_data()
+    {
+        QTest::addColumn<bool>("retryAnswers");
+        QTest::newRow("retry fails") << false;
+        QTest::newRow("retry answers") << true;
+    }
+    void transportRestore()
+    {
+        QFETCH(bool, retryAnswers);
+        QTemporaryDir dir;
+        std::unique_ptr<SettingService> settings(SettingService::init(dir.path()));
+        Cache cache(BuildConfig::cacheAesKey);
+        DNS dns(cache, std::make_shared<SystemDnsResolver>());
+        const QString builtIn = QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::closedPort());
+        const QString remote = QStringLiteral("http://127.0.0.2:%1").arg(HttpTestServer::closedPort());
+        const QString secure = QStringLiteral("http://api.kivo.test/0123456789abcdef0123456789abcdef01234567");
+        KivoDio::Setup setup;
+        setup.builtInApis = {builtIn};
+        setup.builtInSecureUri = QUrl(BuildConfig::secureUri);
+        setup.testOptions = std::make_shared<const HttpOptions>(
+            HttpOptions{.connectTimeout = std::chrono::milliseconds(100), .receiveTimeout = std::chrono::milliseconds(100)});
+        KivoDio dio(*settings, cache, dns, setup);
+        awaitTask(dio.start());
+        awaitTask(dio.updateApis({remote}, secure));
+
+        ControllerFixture local;
+        DiagnoseController::Steps steps;
+        steps.fetchPage = [](std::shared_ptr<HttpCancelToken>) -> QCoro::Task<int> { co_return 200; };
+        steps.resolve = [](bool) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("1.2.3.4"); };
+        int probes = 0;
+        steps.probe = [&probes, retryAnswers](qint64, std::shared_ptr<HttpCancelToken>) -> QCoro::Task<void> {
+            if (++probes == 1 || !retryAnswers)
+                throw NetworkError(NetworkError::Kind::Refused, QStringLiteral("refused"));
+            co_return;
+        };
+        DiagnoseController::useTransport(steps, &dio);
+        DiagnoseController::Timing timing;
+        timing.pause = std::chrono::milliseconds(5);
+        DiagnoseController diagnosis({.vpn = *local.vpn, .settings = *local.settings, .steps = steps, .timing = timing});
+        awaitTask(diagnosis.diagnose());
+        QCOMPARE(diagnosis.results()[2], retryAnswers ? 2 : 3);
+        if (retryAnswers) {
+            QCOMPARE(dio.apis(), QStringList{builtIn});
+            QCOMPARE(dio.secureUri(), QUrl(BuildConfig::secureUri));
+            QCOMPARE(cache.getSync("apis"), std::nullopt);
+        } else {
+            QCOMPARE(dio.apis(), QStringList{remote});
+            QCOMPARE(dio.secureUri(), QUrl(secure));
+            QCOMPARE(cache.getSync("apis"), remote);
+            QCOMPARE(cache.getSync("secure_url"), secure);
+        }
+        QTest::qWait(300); // lets the transport's races run out before their cache goes
     }
 
     // After a good probe, a probe that cannot reach the back end fails: nothing was kept.
