@@ -3,6 +3,7 @@
 // stored contacts it offers.
 #include "await_task.h"
 #include "controller_fixture.h"
+#include "test_mode.h"
 
 #include "controllers/diagnose_controller.h"
 #include "rpc/jrpc_error.h"
@@ -264,6 +265,26 @@ private slots:
         auto leaving = second->_prepareToLeave();
         second.reset();
         awaitTask(std::move(leaving));
+    }
+
+    // A connection is taken down first, without asking; the checks run after it.
+    void connectionStoppedFirst()
+    {
+        QStringList log;
+        RecordingMessenger modeMessenger;
+        VpnService::Modes modes;
+        modes.makeHttpProxy = [&](Proxy::StateCallback onState, VpnService &) {
+            return std::make_unique<TestMode>("http", onState, modeMessenger, log);
+        };
+        ControllerFixture backend(modes);
+        QVERIFY(awaitTask(backend.vpn->connect(QStringLiteral("ss://node"), backend.vpn->activeProxyMode())));
+        QTRY_COMPARE(backend.vpn->state(), ProxyState::connected);
+        World world;
+        auto diagnosis = make(backend, world);
+        awaitTask(diagnosis->diagnose());
+        QCOMPARE(backend.vpn->state(), ProxyState::disconnected);
+        QCOMPARE(diagnosis->results(), grades(1, 1, 1));
+        QCOMPARE(backend.router.currentDialogName(), QString()); // no question asked
     }
 
     // The stored contacts, each only when known; the mail link keeps the address whole.
