@@ -12,6 +12,7 @@
 #include <QJSValue>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlEngine>
 
 namespace {
@@ -19,19 +20,6 @@ template <class T> T *keptByCpp(T *object)
 {
     QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
     return object;
-}
-
-// The home screen's load (for the test targets), then the plans.
-QCoro::Task<void> loadHomeAndPlans(HomeController &home, UserService &users)
-{
-    try {
-        auto load = home._load();
-        co_await std::move(load);
-    } catch (const std::exception &) {
-        // Only the configuration matters here.
-    }
-    auto plans = users.updatePlans();
-    co_await std::move(plans);
 }
 } // namespace
 
@@ -63,7 +51,23 @@ SupportStage::SupportStage(const QVariantMap &fixture, QObject *parent)
     m_questions = std::make_unique<QuestionsController>(*m_backend->rpc);
     keptByCpp(m_support.get());
     keptByCpp(m_questions.get());
-    detached(loadHomeAndPlans(*m_home, *m_backend->users), "support stage home load");
+    detached(loadHomeAndPlans(), "support stage home load");
+}
+
+QCoro::Task<void> SupportStage::loadHomeAndPlans()
+{
+    // The stage may go (its test ended) while these wait.
+    QPointer<SupportStage> self(this);
+    try {
+        auto load = m_home->_load();
+        co_await std::move(load);
+    } catch (const std::exception &) {
+        // Only the configuration matters here.
+    }
+    if (!self)
+        co_return;
+    auto plans = m_backend->users->updatePlans();
+    co_await std::move(plans);
 }
 
 SupportStage::~SupportStage() = default;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoroTask>
 #include <QObject>
 #include <QVariantMap>
 #include <memory>
@@ -31,6 +32,9 @@ public:
     Q_INVOKABLE void answer(const QString &key, const QVariant &answer);
 
 private:
+    // The home screen's load (for the test targets), then the plans.
+    QCoro::Task<void> loadHomeAndPlans();
+
     std::unique_ptr<ControllerFixture> m_backend;
     std::unique_ptr<HomeController> m_home;
     std::unique_ptr<SupportController> m_support;

@@ -192,6 +192,8 @@ Item {
         function test_accordion() {
             const page = open(questionPage, stage({ helps: root.helps }).questions)
             tryVerify(() => entryOf(page, 2) !== null)
+            // The first answer has finished opening: the headers below it stay where they are.
+            tryVerify(() => bodyOf(page, 0).height === findChild(entryOf(page, 0), "answer").implicitHeight)
             mouseClick(findChild(entryOf(page, 1), "header"))
             verify(answerOpen(page, 1))
             verify(!answerOpen(page, 0))
