@@ -114,9 +114,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .shareWithLan = [settings] { return settings->getInt(SettingKeys::allowLan).value_or(0) == 1; },
             });
     };
-#ifdef Q_OS_WIN
-    // Linux has the tunnel helpers but not yet the routes and DNS the mode needs: without this
-    // mode the settings offer no transparent switch there.
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX)
     modes.makeWintunProxy = [settings, &registry](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<WintunProxy>(
             std::move(onState), windowMessenger(),

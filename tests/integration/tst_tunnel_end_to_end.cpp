@@ -1,0 +1,238 @@
+// The transparent mode for real on Linux, inside the kivo-netns test bed: WintunProxy on the Linux
+// system tools with the helpers of build/proxy (kv-netcfg making every change), a node (ss-server)
+// in the world namespace, and the bed's origins and resolvers. Skipped outside the bed.
+#include "await_task.h"
+#include "recording_messenger.h"
+
+#include "platform/linux_system_tools.h"
+#include "platform/platform.h"
+#include "platform/process_runner.h"
+#include "proxy/route_ledger.h"
+#include "proxy/stale_tunnel.h"
+#include "proxy/wintun_proxy.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kBuiltHelpers = QStringLiteral(KIVO_BINARY_DIR "/proxy");
+const QString kNode = QStringLiteral("198.18.0.10");
+const int kNodePort = 8389;
+const QByteArray kPassword = "kivo-netns-tunnel";
+const QString kMethod = QStringLiteral("aes-256-gcm");
+
+QString b64(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString nodeLink()
+{
+    const QByteArray main = kNode.toLatin1() + ':' + QByteArray::number(kNodePort) + ":origin:" + kMethod.toLatin1() +
+                            ":plain:" + b64(kPassword).toLatin1();
+    return "ssr://" + b64(main + "/?obfsparam=&remark=" + b64("bed").toLatin1());
+}
+
+struct Run
+{
+    int code = -1;
+    QString out;
+};
+
+Run run(const QString &program, const QStringList &arguments, int timeoutMs = 10000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput())};
+}
+
+// What the disconnect must give back exactly.
+QString tables()
+{
+    return run("ip", {"-4", "route"}).out + run("ip", {"-6", "route"}).out + run("ip", {"rule"}).out;
+}
+
+bool fetches(const QString &url, const QStringList &extra = {})
+{
+    return run("curl", QStringList{"-sS", "-o", "/dev/null", "--max-time", "5"} + extra + QStringList{url}).code == 0;
+}
+
+QString resolved(const QString &name)
+{
+    return run("getent", {"hosts", name}).out.section(u' ', 0, 0).trimmed();
+}
+
+bool reachable(const QString &host, int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(host, quint16(port));
+    return socket.waitForConnected(200);
+}
+
+bool deviceExists()
+{
+    return QNetworkInterface::interfaceFromName(QStringLiteral("kivotun")).isValid();
+}
+
+} // namespace
+
+class TestTunnelEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QString m_bed = qEnvironmentVariable("KIVO_NETNS_DIR");
+    QString m_world = qEnvironmentVariable("KIVO_NETNS_WORLD");
+    QTemporaryDir m_work;
+    QProcess m_node;
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<RouteLedger> m_ledger;
+    RecordingMessenger m_messenger;
+    QList<ProxyState> m_states;
+    QString m_latencySource = QStringLiteral("unset");
+    std::unique_ptr<WintunProxy> m_proxy;
+    QString m_before;
+
+    // The helpers of the build in a folder of the test's own, whose dnsconfig asks the bed's clean
+    // resolver (through the tunnel) instead of public ones.
+    QString proxyFolder()
+    {
+        const QString folder = m_work.filePath("proxy");
+        QDir().mkpath(folder);
+        for (const char *name : {"kv-ss-local", "kv-tun2socks", "kv-dns4warder", "kv-netcfg"})
+            QFile::link(kBuiltHelpers + u'/' + QLatin1String(name), folder + u'/' + QLatin1String(name));
+        QFile config(folder + QStringLiteral("/dnsconfig"));
+        config.open(QIODevice::WriteOnly);
+        config.write("listen 127.0.0.1:53\nupstream 198.18.0.54:53\ntimeout-ms 2000\ncache 0\n");
+        return folder;
+    }
+
+    QString peersLog()
+    {
+        QFile log(m_bed + QStringLiteral("/peers.log"));
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    }
+
+    void build()
+    {
+        m_proxy = std::make_unique<WintunProxy>(
+            [this](ProxyState state) { m_states << state; }, m_messenger,
+            WintunProxy::Environment{
+                .platform = *m_platform,
+                .configuredSocksPort = [] { return 0; },
+                .renewLink = [] {},
+                .reconnect = [] {},
+                .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>{"198.18.0.20"}; },
+                .setLatencySource = [this](const QString &address) { m_latencySource = address; },
+                .routes = *m_ledger,
+            });
+    }
+
+    bool connectTunnel()
+    {
+        if (!awaitTask(m_proxy->prepare()))
+            return false;
+        return awaitTask(m_proxy->connect(nodeLink(), ProxyMode::all));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (m_bed.isEmpty() || m_world.isEmpty())
+            QSKIP("not inside the kivo-netns test bed");
+        if (QStandardPaths::findExecutable("ss-server").isEmpty())
+            QSKIP("ss-server is not installed");
+        QVERIFY(m_work.isValid());
+        m_node.start("nsenter", {"-t", m_world, "-n", "--", "ss-server", "-s", kNode, "-p", QString::number(kNodePort),
+                                 "-k", QString::fromLatin1(kPassword), "-m", kMethod, "-u"});
+        QVERIFY(m_node.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(reachable(kNode, kNodePort), 5000);
+        const QString folder = proxyFolder();
+        m_platform = std::make_unique<Platform>(std::make_unique<ProcessRunner>(), ProxyFolder(folder),
+                                                [](Shell &shell, const ProxyFolder &proxies) {
+                                                    return std::make_unique<LinuxSystemTools>(shell, proxies);
+                                                });
+        m_ledger = std::make_unique<RouteLedger>(m_work.filePath("kivotun-state.json"));
+        build();
+        m_before = tables();
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_proxy)
+            awaitTask(m_proxy->disconnect());
+        m_proxy.reset();
+        m_node.terminate();
+        m_node.waitForFinished(3000);
+    }
+
+    // Each scenario: what holds before connecting, while connected, and after the disconnect.
+    void scenarios_data()
+    {
+        QTest::addColumn<QString>("scenario");
+        QTest::newRow("capture: the origin only the node reaches") << "capture";
+        QTest::newRow("DNS: the clean answer only while connected") << "dns";
+        QTest::newRow("API servers and the physical address stay outside") << "bypass";
+        QTest::newRow("disconnect gives the tables back") << "restore";
+        QTest::newRow("a crash leaves nothing after the next start") << "crash";
+    }
+    void scenarios()
+    {
+        QFETCH(QString, scenario);
+        const QString origin = QStringLiteral("http://198.18.0.80/small");
+        QVERIFY(!fetches(origin));
+        QCOMPARE(resolved("origin.test"), QStringLiteral("198.18.0.99"));
+
+        QVERIFY2(connectTunnel(), qPrintable(m_messenger.shown.join(u',')));
+        QVERIFY(deviceExists());
+        if (scenario == u"capture") {
+            QVERIFY(fetches(origin));
+        } else if (scenario == u"dns") {
+            QTRY_COMPARE_WITH_TIMEOUT(resolved("origin.test"), QStringLiteral("198.18.0.80"), 5000);
+        } else if (scenario == u"bypass") {
+            // The latency source is the physical address; what leaves from it goes out directly.
+            QTRY_COMPARE(m_latencySource, QStringLiteral("10.87.0.2"));
+            QVERIFY(!fetches(origin, {"--interface", "10.87.0.2"}));
+            const qsizetype seen = peersLog().size();
+            QVERIFY(fetches(QStringLiteral("http://198.18.0.81/small"), {"--interface", "10.87.0.2"}));
+            QVERIFY(peersLog().mid(seen).contains(QStringLiteral("10.87.0.2")));
+            // The API server's host route keeps it on the physical link, unbound sockets too.
+            const qsizetype apiSeen = peersLog().size();
+            fetches(QStringLiteral("http://198.18.0.20/"));
+            QVERIFY2(peersLog().mid(apiSeen).contains(QStringLiteral("10.87.0.2")), qPrintable(peersLog().mid(apiSeen)));
+        } else if (scenario == u"crash") {
+            // The client dies: its helpers die with it, the routes and rules stay until the next start.
+            m_proxy.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(!deviceExists(), 5000);
+            QVERIFY(tables() != m_before);
+            QVERIFY(awaitTask(resetStaleTunnel(m_platform->tools(), *m_ledger, [] { return false; })) > 0);
+            QCOMPARE(tables(), m_before);
+            build();
+            return;
+        }
+
+        QVERIFY(awaitTask(m_proxy->disconnect()));
+        QCOMPARE(m_latencySource, QString());
+        QCOMPARE(tables(), m_before);
+        QVERIFY(!deviceExists());
+        QVERIFY(!fetches(origin));
+        QCOMPARE(resolved("origin.test"), QStringLiteral("198.18.0.99"));
+        for (const char *image : {"kv-ss-local.exe", "kv-tun2socks.exe", "kv-dns4warder.exe"})
+            QVERIFY(static_cast<LinuxSystemTools &>(m_platform->tools()).helperProcesses(QLatin1String(image)).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTunnelEndToEnd)
+#include "tst_tunnel_end_to_end.moc"
