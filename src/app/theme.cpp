@@ -1,5 +1,6 @@
 #include "app/theme.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,11 +26,22 @@ void Theme::setDark(bool dark)
     emit changed();
 }
 
+QColor Theme::alpha(const QColor &color, double alpha)
+{
+    QColor c = color;
+    c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return c;
+}
+
 QColor Theme::tone(int lightness, double chromaScale) const
 {
-    const QColor s = seed();
-    const double hue = s.hslHueF();
-    const double saturation = std::clamp(s.hslSaturationF() * chromaScale, 0.0, 1.0);
+    return toneAt(seed().hslHueF(), chromaScale, lightness);
+}
+
+QColor Theme::toneAt(double hue, double chromaScale, int lightness) const
+{
+    hue -= std::floor(hue);
+    const double saturation = std::clamp(seed().hslSaturationF() * chromaScale, 0.0, 1.0);
     // Find the HSL lightness that gives the wanted perceptual lightness.
     double lo = 0.0, hi = 1.0;
     for (int i = 0; i < 24; ++i) {
