@@ -147,6 +147,44 @@ private slots:
         QCOMPARE(runner.asked.filter(QStringLiteral("netcfg ")), netcfg);
     }
 
+    // The transparent mode trusts a SOCKS port only under the id of the kv-ss-local it started,
+    // whose own child (ss-local) is the one listening.
+    void listenersUnderTheirOwner()
+    {
+        QTemporaryDir root;
+        const QString proc = root.filePath("proc");
+        const QString folder = root.filePath("proxy");
+        QDir().mkpath(folder);
+        QFile(folder + "/kv-ss-local").open(QIODevice::WriteOnly);
+        const auto process = [&](const QString &pid, const QString &parent, const QString &exe, const QString &inode) {
+            QDir().mkpath(proc + u'/' + pid + "/fd");
+            QFile stat(proc + u'/' + pid + "/stat");
+            stat.open(QIODevice::WriteOnly);
+            stat.write(QStringLiteral("%1 (a b) S %2 1 1\n").arg(pid, parent).toLatin1());
+            QFile::link(exe, proc + u'/' + pid + "/exe");
+            if (!inode.isEmpty())
+                QFile::link("socket:[" + inode + "]", proc + u'/' + pid + "/fd/3");
+        };
+        process("41", "1", folder + "/kv-ss-local", {});
+        process("42", "41", "/usr/bin/ss-local", "9001");   // the helper's child: reported as 41
+        process("77", "1", "/usr/bin/stranger", "9002");    // anyone else: under its own id
+        QDir().mkpath(proc + "/net");
+        QFile tcp(proc + "/net/tcp");
+        tcp.open(QIODevice::WriteOnly);
+        tcp.write("  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+                  "   0: 0100007F:3039 00000000:0000 0A 00000000:00000000 00:00000000 00000000  0 0 9001 1\n"
+                  "   1: 0100007F:303A 00000000:0000 0A 00000000:00000000 00:00000000 00000000  0 0 9002 1\n"
+                  "   2: 0100007F:303B 00000000:0000 0A 00000000:00000000 00:00000000 00000000  0 0 9003 1\n");
+        tcp.close();
+        ScriptedRunner runner;
+        Shell shell(runner);
+        LinuxSystemTools tools(shell, ProxyFolder(folder), proc, root.path());
+        const QString table = awaitTask(tools.tcpTable());
+        QCOMPARE(ToolOutput::listenerPids(table, 12345), QList<qint64>{41});
+        QCOMPARE(ToolOutput::listenerPids(table, 12346), QList<qint64>{77});
+        QCOMPARE(ToolOutput::listenerPids(table, 12347), QList<qint64>{0});
+    }
+
     void routeRowsWhileCapturing_data()
     {
         QTest::addColumn<QString>("routes");
