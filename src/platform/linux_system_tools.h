@@ -61,6 +61,7 @@ public:
     QCoro::Task<int> flushDns() override;
     // Linux keeps no shared resolver cache listing; the answer is always empty.
     QCoro::Task<QString> dnsCache() override;
+    bool adapterKeepsSettings() const override { return false; }
 
     // The processes that killImage would end.
     QList<qint64> helperProcesses(const QString &image) const;

@@ -115,6 +115,11 @@ private:
     // The run is still the current one and not being torn down (the owner lives: check first).
     bool _current(int run) const;
     Shell::RestartCallback _restartCallback(ProcessHandle WintunProxy::*helper, QString code, int run);
+    // The adapter's address and DNS, at connect and again on the device a restarted tun2socks
+    // made anew where the old one's settings went with it (it would capture nothing); false
+    // when they could not be set.
+    QCoro::Task<bool> _configureAdapter(int run);
+    QCoro::Task<> _reconfigureAfterRestart(int run);
     void _checkStatus();
     QCoro::Task<> _stopProxyServer();
     QCoro::Task<> _stopSsrLocal();

@@ -13,12 +13,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUdpSocket>
+
+#include <csignal>
 
 namespace {
 
@@ -82,6 +88,28 @@ bool reachable(const QString &host, int port)
     return socket.waitForConnected(200);
 }
 
+// CAP_NET_ADMIN in this process's effective set (the bed's root has it unless setpriv took it).
+bool mayAdministerNetwork()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("CapEff:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> 12) & 1;
+    return false;
+}
+
+bool udpEcho(const QString &host)
+{
+    QUdpSocket socket;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        socket.writeDatagram("through the node", QHostAddress(host), 7007);
+        if (socket.waitForReadyRead(250))
+            return socket.receiveDatagram().data() == "through the node";
+    }
+    return false;
+}
+
 bool deviceExists()
 {
     return QNetworkInterface::interfaceFromName(QStringLiteral("kivotun")).isValid();
@@ -104,6 +132,17 @@ class TestTunnelEndToEnd : public QObject
     QString m_latencySource = QStringLiteral("unset");
     std::unique_ptr<WintunProxy> m_proxy;
     QString m_before;
+    int m_configuredSocksPort = 0;
+
+    LinuxSystemTools &tools() { return static_cast<LinuxSystemTools &>(m_platform->tools()); }
+
+    bool helpersGone()
+    {
+        for (const char *image : {"kv-ss-local.exe", "kv-tun2socks.exe", "kv-dns4warder.exe"})
+            if (!tools().helperProcesses(QLatin1String(image)).isEmpty())
+                return false;
+        return true;
+    }
 
     // The helpers of the build in a folder of the test's own, whose dnsconfig asks the bed's clean
     // resolver (through the tunnel) instead of public ones.
@@ -131,7 +170,7 @@ class TestTunnelEndToEnd : public QObject
             [this](ProxyState state) { m_states << state; }, m_messenger,
             WintunProxy::Environment{
                 .platform = *m_platform,
-                .configuredSocksPort = [] { return 0; },
+                .configuredSocksPort = [this] { return m_configuredSocksPort; },
                 .renewLink = [] {},
                 .reconnect = [] {},
                 .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>{"198.18.0.20"}; },
@@ -186,10 +225,13 @@ private slots:
         QTest::newRow("DNS: the clean answer only while connected") << "dns";
         QTest::newRow("API servers and the physical address stay outside") << "bypass";
         QTest::newRow("disconnect gives the tables back") << "restore";
+        QTest::newRow("UDP through the node") << "udp";
         QTest::newRow("a crash leaves nothing after the next start") << "crash";
     }
     void scenarios()
     {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
         QFETCH(QString, scenario);
         const QString origin = QStringLiteral("http://198.18.0.80/small");
         QVERIFY(!fetches(origin));
@@ -212,6 +254,8 @@ private slots:
             const qsizetype apiSeen = peersLog().size();
             fetches(QStringLiteral("http://198.18.0.20/"));
             QVERIFY2(peersLog().mid(apiSeen).contains(QStringLiteral("10.87.0.2")), qPrintable(peersLog().mid(apiSeen)));
+        } else if (scenario == u"udp") {
+            QVERIFY(udpEcho(QStringLiteral("198.18.0.80")));
         } else if (scenario == u"crash") {
             // The client dies: its helpers die with it, the routes and rules stay until the next start.
             m_proxy.reset();
@@ -229,8 +273,92 @@ private slots:
         QVERIFY(!deviceExists());
         QVERIFY(!fetches(origin));
         QCOMPARE(resolved("origin.test"), QStringLiteral("198.18.0.99"));
-        for (const char *image : {"kv-ss-local.exe", "kv-tun2socks.exe", "kv-dns4warder.exe"})
-            QVERIFY(static_cast<LinuxSystemTools &>(m_platform->tools()).helperProcesses(QLatin1String(image)).isEmpty());
+        QVERIFY(helpersGone());
+    }
+
+    // A helper killed from outside is restarted while its budget lasts; the tunnel works again
+    // after each restart (a new device gets its address, routes and DNS anew). The eleventh
+    // loss within one status window ends the connection.
+    void helperKilled_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<int>("kills");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("kv-dns4warder once: DNS works again") << "kv-dns4warder.exe" << 1 << QString();
+        QTest::newRow("kv-tun2socks once: the capture comes back") << "kv-tun2socks.exe" << 1 << QString();
+        QTest::newRow("kv-tun2socks eleven times: the connection ends")
+            << "kv-tun2socks.exe" << 11 << QStringLiteral("連線斷開:1023");
+    }
+    void helperKilled()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        QFETCH(QString, image);
+        QFETCH(int, kills);
+        QFETCH(QString, notice);
+        m_messenger.shown.clear();
+        QVERIFY2(connectTunnel(), qPrintable(m_messenger.shown.join(u',')));
+        for (int kill = 1; kill <= kills; ++kill) {
+            QList<qint64> before;
+            QTRY_VERIFY((before = tools().helperProcesses(image)).size() == 1);
+            ::kill(pid_t(before.first()), SIGKILL);
+            if (kill < kills || notice.isEmpty())
+                QTRY_VERIFY_WITH_TIMEOUT(!tools().helperProcesses(image).isEmpty() &&
+                                             tools().helperProcesses(image) != before,
+                                         5000);
+        }
+        if (notice.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(fetches(QStringLiteral("http://198.18.0.80/small")), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(resolved("origin.test"), QStringLiteral("198.18.0.80"), 10000);
+            QVERIFY(m_messenger.shown.isEmpty());
+            QVERIFY(awaitTask(m_proxy->disconnect()));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(m_messenger.shown.contains(notice), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(m_states.last(), ProxyState::disconnected, 10000);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tables(), m_before, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(helpersGone(), 5000);
+    }
+
+    // A stranger listening on the configured SOCKS port would get all the traffic: refused.
+    void strangerOnTheSocksPort()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        QTcpServer stranger;
+        QVERIFY(stranger.listen(QHostAddress::LocalHost));
+        m_configuredSocksPort = stranger.serverPort();
+        m_messenger.shown.clear();
+        const bool connected = connectTunnel();
+        m_configuredSocksPort = 0;
+        QVERIFY(!connected);
+        QCOMPARE(m_messenger.shown, QStringList{QStringLiteral("連線斷開:10321")});
+        // kv-ss-local's readiness probe may knock; no byte of traffic may follow.
+        while (QTcpSocket *knock = stranger.nextPendingConnection()) {
+            QVERIFY(knock->bytesAvailable() == 0 && !knock->waitForReadyRead(200));
+            delete knock;
+        }
+        QCOMPARE(tables(), m_before);
+        QVERIFY(!deviceExists());
+        QVERIFY(helpersGone());
+    }
+
+    // Run by ctest under setpriv without CAP_NET_ADMIN (the helpers have no file capabilities
+    // here): kv-netcfg cannot add the node's route, which the mode finds missing from the table
+    // before the device would even be waited for; nothing is changed.
+    void withoutCapabilities()
+    {
+        if (mayAdministerNetwork())
+            QSKIP("has CAP_NET_ADMIN: checked by the run under setpriv");
+        m_messenger.shown.clear();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!connectTunnel());
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(m_messenger.shown, QStringList{QStringLiteral("連線斷開:10323")});
+        QCOMPARE(tables(), m_before);
+        QVERIFY(!deviceExists());
+        QTRY_VERIFY(helpersGone());
     }
 };
 
