@@ -117,6 +117,51 @@ bool deviceExists()
 
 } // namespace
 
+std::unique_ptr<Platform> platformOver(const QString &folder)
+{
+    return std::make_unique<Platform>(std::make_unique<ProcessRunner>(), ProxyFolder(folder),
+                                      [](Shell &shell, const ProxyFolder &proxies) {
+                                          return std::make_unique<LinuxSystemTools>(shell, proxies);
+                                      });
+}
+
+std::unique_ptr<WintunProxy> tunnelMode(Platform &platform, RouteLedger &ledger, Messenger &messenger,
+                                        Proxy::StateCallback onState, std::function<void(const QString &)> latency,
+                                        std::function<int()> socksPort)
+{
+    return std::make_unique<WintunProxy>(
+        std::move(onState), messenger,
+        WintunProxy::Environment{
+            .platform = platform,
+            .configuredSocksPort = std::move(socksPort),
+            .renewLink = [] {},
+            .reconnect = [] {},
+            .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>{"198.18.0.20"}; },
+            .setLatencySource = std::move(latency),
+            .routes = ledger,
+        });
+}
+
+// Set in the environment of the child that connects and is then killed.
+const char *const kChildFolderVariable = "KIVO_TEST_TUNNEL_CHILD_FOLDER";
+const char *const kChildLedgerVariable = "KIVO_TEST_TUNNEL_CHILD_LEDGER";
+
+// The test's child: connects, says so, and waits to be killed.
+int runConnectedChild(const QString &folder, const QString &ledgerPath)
+{
+    const auto platform = platformOver(folder);
+    RouteLedger ledger(ledgerPath);
+    RecordingMessenger messenger;
+    const auto proxy = tunnelMode(*platform, ledger, messenger, [](ProxyState) {}, [](const QString &) {}, [] { return 0; });
+    if (!awaitTask(proxy->prepare()) || !awaitTask(proxy->connect(nodeLink(), ProxyMode::all)))
+        return 1;
+    QFile out;
+    out.open(stdout, QIODevice::WriteOnly);
+    out.write("connected\n");
+    out.flush();
+    return QCoreApplication::exec();
+}
+
 class TestTunnelEndToEnd : public QObject
 {
     Q_OBJECT
@@ -166,17 +211,9 @@ class TestTunnelEndToEnd : public QObject
 
     void build()
     {
-        m_proxy = std::make_unique<WintunProxy>(
-            [this](ProxyState state) { m_states << state; }, m_messenger,
-            WintunProxy::Environment{
-                .platform = *m_platform,
-                .configuredSocksPort = [this] { return m_configuredSocksPort; },
-                .renewLink = [] {},
-                .reconnect = [] {},
-                .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>{"198.18.0.20"}; },
-                .setLatencySource = [this](const QString &address) { m_latencySource = address; },
-                .routes = *m_ledger,
-            });
+        m_proxy = tunnelMode(
+            *m_platform, *m_ledger, m_messenger, [this](ProxyState state) { m_states << state; },
+            [this](const QString &address) { m_latencySource = address; }, [this] { return m_configuredSocksPort; });
     }
 
     bool connectTunnel()
@@ -198,11 +235,7 @@ private slots:
                                  "-k", QString::fromLatin1(kPassword), "-m", kMethod, "-u"});
         QVERIFY(m_node.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(reachable(kNode, kNodePort), 5000);
-        const QString folder = proxyFolder();
-        m_platform = std::make_unique<Platform>(std::make_unique<ProcessRunner>(), ProxyFolder(folder),
-                                                [](Shell &shell, const ProxyFolder &proxies) {
-                                                    return std::make_unique<LinuxSystemTools>(shell, proxies);
-                                                });
+        m_platform = platformOver(proxyFolder());
         m_ledger = std::make_unique<RouteLedger>(m_work.filePath("kivotun-state.json"));
         build();
         m_before = tables();
@@ -226,7 +259,6 @@ private slots:
         QTest::newRow("API servers and the physical address stay outside") << "bypass";
         QTest::newRow("disconnect gives the tables back") << "restore";
         QTest::newRow("UDP through the node") << "udp";
-        QTest::newRow("a crash leaves nothing after the next start") << "crash";
     }
     void scenarios()
     {
@@ -256,17 +288,7 @@ private slots:
             QVERIFY2(peersLog().mid(apiSeen).contains(QStringLiteral("10.87.0.2")), qPrintable(peersLog().mid(apiSeen)));
         } else if (scenario == u"udp") {
             QVERIFY(udpEcho(QStringLiteral("198.18.0.80")));
-        } else if (scenario == u"crash") {
-            // The client dies: its helpers die with it, the routes and rules stay until the next start.
-            m_proxy.reset();
-            QTRY_VERIFY_WITH_TIMEOUT(!deviceExists(), 5000);
-            QVERIFY(tables() != m_before);
-            QVERIFY(awaitTask(resetStaleTunnel(m_platform->tools(), *m_ledger, [] { return false; })) > 0);
-            QCOMPARE(tables(), m_before);
-            build();
-            return;
         }
-
         QVERIFY(awaitTask(m_proxy->disconnect()));
         QCOMPARE(m_latencySource, QString());
         QCOMPARE(tables(), m_before);
@@ -274,6 +296,35 @@ private slots:
         QVERIFY(!fetches(origin));
         QCOMPARE(resolved("origin.test"), QStringLiteral("198.18.0.99"));
         QVERIFY(helpersGone());
+    }
+
+    // The client killed with SIGKILL while connected: its helpers (and so the device) die with
+    // it; the routes and rules stay until the next start, which removes them.
+    void clientKilled()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        const QString ledgerPath = m_work.filePath("child-kivotun-state.json");
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kChildFolderVariable, m_work.filePath("proxy"));
+        environment.insert(kChildLedgerVariable, ledgerPath);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForReadyRead(20000));
+        QCOMPARE(child.readLine().trimmed(), QByteArray("connected"));
+        QVERIFY(deviceExists());
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(helpersGone(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!deviceExists(), 5000);
+        QVERIFY(tables() != m_before);
+
+        RouteLedger ledger(ledgerPath);
+        QVERIFY(awaitTask(resetStaleTunnel(m_platform->tools(), ledger, [] { return false; })) > 0);
+        QCOMPARE(tables(), m_before);
+        QVERIFY(ledger.routes().isEmpty());
     }
 
     // A helper killed from outside is restarted while its budget lasts; the tunnel works again
@@ -362,5 +413,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTunnelEndToEnd)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (const QString folder = qEnvironmentVariable(kChildFolderVariable); !folder.isEmpty())
+        return runConnectedChild(folder, qEnvironmentVariable(kChildLedgerVariable));
+    TestTunnelEndToEnd test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_tunnel_end_to_end.moc"
