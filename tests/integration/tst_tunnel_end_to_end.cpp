@@ -3,6 +3,8 @@
 // in the world namespace, and the bed's origins and resolvers. Skipped outside the bed.
 #include "await_task.h"
 #include "recording_messenger.h"
+#include "rpc_client_stack.h"
+#include "test_support.h"
 
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
@@ -10,6 +12,8 @@
 #include "proxy/route_ledger.h"
 #include "proxy/stale_tunnel.h"
 #include "proxy/wintun_proxy.h"
+#include "rpc/node_proxy.h"
+#include "rpc/user_proxy.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +22,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -178,6 +185,19 @@ class TestTunnelEndToEnd : public QObject
     std::unique_ptr<WintunProxy> m_proxy;
     QString m_before;
     int m_configuredSocksPort = 0;
+    QProcess m_backend;
+    RpcClientStack m_remote;
+
+    // A control call to the stand-in back end, answered with its result.
+    QJsonValue control(const QString &base, const QString &name, const QJsonObject &body = {},
+                       const QByteArray &method = "POST")
+    {
+        QStringList arguments{"-sS", "--max-time", "5", "-X", QString::fromLatin1(method), base + "/_control/" + name};
+        if (method == "POST")
+            arguments << "-H" << "Content-Type: application/json" << "--data"
+                      << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+        return QJsonDocument::fromJson(run("curl", arguments).out.toUtf8()).object().value("result");
+    }
 
     LinuxSystemTools &tools() { return static_cast<LinuxSystemTools &>(m_platform->tools()); }
 
@@ -246,6 +266,8 @@ private slots:
         if (m_proxy)
             awaitTask(m_proxy->disconnect());
         m_proxy.reset();
+        m_backend.terminate();
+        m_backend.waitForFinished(3000);
         m_node.terminate();
         m_node.waitForFinished(3000);
     }
@@ -325,6 +347,62 @@ private slots:
         QVERIFY(awaitTask(resetStaleTunnel(m_platform->tools(), ledger, [] { return false; })) > 0);
         QCOMPARE(tables(), m_before);
         QVERIFY(ledger.routes().isEmpty());
+    }
+
+    // The stand-in back end in the world on 198.18.0.20 with its node on 198.18.0.10; the link
+    // comes from nodes.acquire as the connect screen gets it, the remote calls go through the
+    // client's own stack, and every one of them reaches the back end directly, also while
+    // connected. A link naming the node by host name connects too, its address routed around.
+    void linksFromTheBackend_data()
+    {
+        QTest::addColumn<QString>("linkServer");
+        QTest::newRow("node by address") << QString();
+        QTest::newRow("node by host name") << QStringLiteral("node.kivo.test");
+    }
+    void linksFromTheBackend()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        QFETCH(QString, linkServer);
+        const QString base = QStringLiteral("http://198.18.0.20:8080");
+        if (m_backend.state() == QProcess::NotRunning) {
+            const QString ready = m_work.filePath("backend-ready.json");
+            m_backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_backend.setStandardOutputFile(QProcess::nullDevice());
+            m_backend.start("nsenter", {"-t", m_world, "-n", "--", "/usr/bin/python3",
+                                        TestSupport::sourcePath("testing/backend/server.py"), "--host", "198.18.0.20",
+                                        "--http-port", "8080", "--node-host", kNode, "--ready-file", ready});
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready), 20000);
+            m_remote.connectTo(base);
+            m_remote.openSettings();
+            m_remote.appInfo->init();
+            m_remote.appInfo->updateUdid(awaitTask(UserProxy(*m_remote.rpc).udid(m_remote.appInfo->fingerprint())));
+            const SessionGrant grant = awaitTask(UserProxy(*m_remote.rpc).login("10001", "kivo1234"));
+            m_remote.session->setToken(grant.token, grant.id);
+        }
+        control(base, "link_server", linkServer.isEmpty() ? QJsonObject{{"server", QJsonValue::Null}}
+                                                          : QJsonObject{{"server", linkServer}});
+        control(base, "requests", {}, "DELETE");
+
+        const NodeProxy nodes(*m_remote.rpc);
+        const std::optional<Node> node = awaitTask(nodes.recommended());
+        QVERIFY(node);
+        const NodeAccess access = awaitTask(nodes.acquire(*node));
+        QVERIFY(!access.uri.isEmpty());
+        QVERIFY(awaitTask(m_proxy->prepare()));
+        QVERIFY2(awaitTask(m_proxy->connect(access.uri, ProxyMode::all)), qPrintable(m_messenger.shown.join(u',')));
+        QCOMPARE(m_proxy->profile()->server(), linkServer.isEmpty() ? kNode : linkServer);
+        QVERIFY(run("ip", {"-4", "route", "show", kNode}).out.contains(QStringLiteral("via 10.87.0.1")));
+        QVERIFY(fetches(QStringLiteral("http://198.18.0.80/small")));
+        awaitTask(nodes.list(true));
+        QVERIFY(awaitTask(m_proxy->disconnect()));
+        QCOMPARE(tables(), m_before);
+
+        QStringList peers;
+        for (const QJsonValue &entry : control(base, "requests?path=/api/", {}, "GET").toArray())
+            peers << entry.toObject().value("peer").toString();
+        QVERIFY(peers.size() >= 3); // recommended, acquire and the list while connected
+        QCOMPARE(QSet<QString>(peers.begin(), peers.end()), QSet<QString>{QStringLiteral("10.87.0.2")});
     }
 
     // A helper killed from outside is restarted while its budget lasts; the tunnel works again
