@@ -14,6 +14,7 @@
 #include "proxy/wintun_proxy.h"
 #include "rpc/node_proxy.h"
 #include "rpc/user_proxy.h"
+#include "services/ping_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -395,7 +396,15 @@ private slots:
         QVERIFY(run("ip", {"-4", "route", "show", kNode}).out.contains(QStringLiteral("via 10.87.0.1")));
         QVERIFY(fetches(QStringLiteral("http://198.18.0.80/small")));
         awaitTask(nodes.list(true));
+        // Latencies are measured from the physical address, straight to the node's echo.
+        QTRY_COMPARE(m_latencySource, QStringLiteral("10.87.0.2"));
+        control(base, "echo_peers", {}, "DELETE");
+        PingService ping;
+        ping.setSourceAddress(m_latencySource);
+        QVERIFY(awaitTask(ping.ping(node->address, quint16(node->port))) > 0);
+        QCOMPARE(control(base, "echo_peers", {}, "GET").toArray(), QJsonArray{"10.87.0.2"});
         QVERIFY(awaitTask(m_proxy->disconnect()));
+        QCOMPARE(m_latencySource, QString());
         QCOMPARE(tables(), m_before);
 
         QStringList peers;
