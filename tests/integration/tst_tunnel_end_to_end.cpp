@@ -47,11 +47,15 @@ QString b64(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString nodeLink()
+// durationS 0: a link without a validity period.
+QString nodeLink(qint64 durationS = 0)
 {
     const QByteArray main = kNode.toLatin1() + ':' + QByteArray::number(kNodePort) + ":origin:" + kMethod.toLatin1() +
                             ":plain:" + b64(kPassword).toLatin1();
-    return "ssr://" + b64(main + "/?obfsparam=&remark=" + b64("bed").toLatin1());
+    QByteArray query = "/?obfsparam=&remark=" + b64("bed").toLatin1();
+    if (durationS)
+        query += "&duration=" + b64(QByteArray::number(durationS)).toLatin1();
+    return "ssr://" + b64(main + query);
 }
 
 struct Run
@@ -133,20 +137,30 @@ std::unique_ptr<Platform> platformOver(const QString &folder)
                                       });
 }
 
+// The link's validity: how often it is checked, the clock it is read on, and the renewal.
+struct Validity
+{
+    std::chrono::milliseconds statusInterval = WintunProxy::kStatusInterval;
+    MonotonicClock clock = steadyClock();
+    std::function<void()> renew = [] {};
+};
+
 std::unique_ptr<WintunProxy> tunnelMode(Platform &platform, RouteLedger &ledger, Messenger &messenger,
                                         Proxy::StateCallback onState, std::function<void(const QString &)> latency,
-                                        std::function<int()> socksPort)
+                                        std::function<int()> socksPort, Validity validity = Validity())
 {
     return std::make_unique<WintunProxy>(
         std::move(onState), messenger,
         WintunProxy::Environment{
             .platform = platform,
             .configuredSocksPort = std::move(socksPort),
-            .renewLink = [] {},
+            .renewLink = std::move(validity.renew),
             .reconnect = [] {},
             .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>{"198.18.0.20"}; },
             .setLatencySource = std::move(latency),
             .routes = ledger,
+            .statusInterval = validity.statusInterval,
+            .clock = std::move(validity.clock),
         });
 }
 
@@ -412,6 +426,48 @@ private slots:
             peers << entry.toObject().value("peer").toString();
         QVERIFY(peers.size() >= 3); // recommended, acquire and the list while connected
         QCOMPARE(QSet<QString>(peers.begin(), peers.end()), QSet<QString>{QStringLiteral("10.87.0.2")});
+    }
+
+    // A link's validity is checked on an injected clock: a short link ends without a notice
+    // and leaves nothing behind; a long one is renewed shortly before it ends.
+    void linkLifetime_data()
+    {
+        QTest::addColumn<qint64>("durationS");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<bool>("renewed");
+        QTest::newRow("3 s link: ends") << qint64(3) << qint64(3000) << false;
+        QTest::newRow("2200 s link: renewed") << qint64(2200) << qint64(2175000) << true;
+    }
+    void linkLifetime()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        QFETCH(qint64, durationS);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(bool, renewed);
+        qint64 now = 0;
+        int renewals = 0;
+        QList<ProxyState> states;
+        RecordingMessenger messenger;
+        const auto proxy = tunnelMode(
+            *m_platform, *m_ledger, messenger, [&states](ProxyState state) { states << state; }, [](const QString &) {},
+            [] { return 0; },
+            Validity{.statusInterval = std::chrono::milliseconds(100), .clock = [&now] { return now; },
+                     .renew = [&renewals] { ++renewals; }});
+        QVERIFY(awaitTask(proxy->prepare()));
+        QVERIFY(awaitTask(proxy->connect(nodeLink(durationS), ProxyMode::all)));
+        now += elapsedMs;
+        if (renewed) {
+            QTRY_VERIFY(renewals > 0);
+            QCOMPARE(states.last(), ProxyState::connected);
+            QVERIFY(awaitTask(proxy->disconnect()));
+        } else {
+            QTRY_COMPARE(states.last(), ProxyState::disconnected);
+            QCOMPARE(renewals, 0);
+        }
+        QVERIFY(messenger.shown.isEmpty());
+        QCOMPARE(tables(), m_before);
+        QTRY_VERIFY(helpersGone());
     }
 
     // A helper killed from outside is restarted while its budget lasts; the tunnel works again
