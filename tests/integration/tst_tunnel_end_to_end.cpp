@@ -4,17 +4,22 @@
 #include "await_task.h"
 #include "recording_messenger.h"
 #include "rpc_client_stack.h"
+#include "system_proxy_sandbox.h"
 #include "test_support.h"
 
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
 #include "platform/process_runner.h"
+#include "platform/tool_output.h"
+#include "proxy/http_proxy.h"
 #include "proxy/route_ledger.h"
 #include "proxy/stale_tunnel.h"
 #include "proxy/wintun_proxy.h"
 #include "rpc/node_proxy.h"
 #include "rpc/user_proxy.h"
 #include "services/ping_service.h"
+#include "services/setting_service.h"
+#include "services/vpn_service.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,6 +207,13 @@ class TestTunnelEndToEnd : public QObject
     int m_configuredSocksPort = 0;
     QProcess m_backend;
     RpcClientStack m_remote;
+    SystemProxySandbox m_sandbox;
+
+    std::optional<int> systemProxyFlag()
+    {
+        const QString answer = awaitTask(m_platform->shell()._runShellRet(m_platform->helpers().sysproxyQuery()));
+        return ToolOutput::parseSysproxyQuery(answer).flag();
+    }
 
     // A control call to the stand-in back end, answered with its result.
     QJsonValue control(const QString &base, const QString &name, const QJsonObject &body = {},
@@ -230,7 +242,7 @@ class TestTunnelEndToEnd : public QObject
     {
         const QString folder = m_work.filePath("proxy");
         QDir().mkpath(folder);
-        for (const char *name : {"kv-ss-local", "kv-tun2socks", "kv-dns4warder", "kv-netcfg"})
+        for (const char *name : {"kv-ss-local", "kv-tun2socks", "kv-dns4warder", "kv-netcfg", "sysproxy"})
             QFile::link(kBuiltHelpers + u'/' + QLatin1String(name), folder + u'/' + QLatin1String(name));
         QFile config(folder + QStringLiteral("/dnsconfig"));
         config.open(QIODevice::WriteOnly);
@@ -266,6 +278,7 @@ private slots:
         if (QStandardPaths::findExecutable("ss-server").isEmpty())
             QSKIP("ss-server is not installed");
         QVERIFY(m_work.isValid());
+        m_sandbox.enter();
         m_node.start("nsenter", {"-t", m_world, "-n", "--", "ss-server", "-s", kNode, "-p", QString::number(kNodePort),
                                  "-k", QString::fromLatin1(kPassword), "-m", kMethod, "-u"});
         QVERIFY(m_node.waitForStarted());
@@ -468,6 +481,60 @@ private slots:
         QVERIFY(messenger.shown.isEmpty());
         QCOMPARE(tables(), m_before);
         QTRY_VERIFY(helpersGone());
+    }
+
+    // The transparent switch turned while connected, both ways: the connection is carried across,
+    // the traffic is captured, and back in system-proxy mode the system proxy is set again and
+    // the tunnel is gone.
+    void modeSwitchWhileConnected()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        QTemporaryDir settingsDir;
+        const std::unique_ptr<SettingService> settings(SettingService::init(settingsDir.path()));
+        VpnService::Modes modes;
+        modes.makeHttpProxy = [&](Proxy::StateCallback onState, VpnService &) {
+            return std::make_unique<HttpProxy>(std::move(onState), m_messenger,
+                                               HttpProxy::Environment{.platform = *m_platform,
+                                                                      .configuredSocksPort = [] { return 0; },
+                                                                      .rulesDirectory = settingsDir.path()});
+        };
+        modes.makeWintunProxy = [&](Proxy::StateCallback onState, VpnService &) {
+            return tunnelMode(*m_platform, *m_ledger, m_messenger, std::move(onState),
+                              [this](const QString &address) { m_latencySource = address; }, [] { return 0; });
+        };
+        VpnService vpn(*settings, modes, nullptr);
+        QList<int> states;
+        connect(&vpn, &VpnService::stateChanged, this, [&] { states << vpn.stateIndex(); });
+        m_messenger.shown.clear();
+        const QString origin = QStringLiteral("http://198.18.0.80/small");
+
+        QVERIFY(awaitTask(vpn.prepare()));
+        QVERIFY(awaitTask(vpn.connect(nodeLink(), ProxyMode::all)));
+        QCOMPARE(systemProxyFlag(), std::optional(3));
+        QVERIFY(!fetches(origin)); // only programs that use the proxy go through the node
+
+        states.clear();
+        awaitTask(vpn.wintunMode(true));
+        QTRY_COMPARE(states, (QList<int>{3, 0, 1, 2})); // reported after the step that made them
+        QVERIFY(vpn.wintunActive());
+        QVERIFY(deviceExists());
+        QVERIFY(fetches(origin));
+        QCOMPARE(systemProxyFlag(), std::optional(1)); // the user's own setting while captured
+
+        states.clear();
+        awaitTask(vpn.wintunMode(false));
+        QTRY_COMPARE(states, (QList<int>{3, 0, 1, 2})); // reported after the step that made them
+        QVERIFY(!vpn.wintunActive());
+        QCOMPARE(systemProxyFlag(), std::optional(3));
+        QVERIFY(!deviceExists());
+        QCOMPARE(tables(), m_before);
+        QVERIFY(!SystemProxySandbox::fetchThroughProxy(vpn, origin).isEmpty());
+        QVERIFY(m_messenger.shown.isEmpty());
+
+        QVERIFY(awaitTask(vpn.disconnect()));
+        QCOMPARE(systemProxyFlag(), std::optional(1));
+        QVERIFY(helpersGone());
     }
 
     // A helper killed from outside is restarted while its budget lasts; the tunnel works again
