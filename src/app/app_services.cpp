@@ -3,6 +3,7 @@
 #include "app/notice_messenger.h"
 #include "app/service_registry.h"
 #include "app/service_rpc.h"
+#include "controllers/proxy_app_controller.h"
 #include "platform/device_info.h"
 #include "platform/platform.h"
 #include "proxy/http_proxy.h"
@@ -134,6 +135,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                         ping->setSourceAddress(address);
                 },
                 .routes = hostRouteLedger(),
+                .appFilterPath = QDir(settings->directory()).filePath(ProxyAppController::kFileName),
             });
     };
 #endif

@@ -137,6 +137,7 @@ QCoro::Task<QString> WintunProxy::_bringUp(QString link, int run)
 
 QCoro::Task<int> WintunProxy::_startProxyServer(int run)
 {
+    const QPointer<QObject> alive(&m_lifetime);
     Shell &shell = m_env.platform.shell();
     const HelperCommands &helpers = m_env.platform.helpers();
 
@@ -148,7 +149,15 @@ QCoro::Task<int> WintunProxy::_startProxyServer(int run)
     if (!co_await _cycCheck(Listing::tcp, clientListens, kListenTries, run))
         co_return -1;
 
-    const Command tunnel = helpers.tun2socks(m_socksPort);
+    Command tunnel = helpers.tun2socks(m_socksPort);
+    if (!m_env.appFilterPath.isEmpty()) {
+        const QString routes = co_await m_env.platform.tools().routeTable();
+        if (!alive || !_current(run))
+            co_return -2;
+        tunnel.environment.insert(QStringLiteral("KIVO_APP_FILTER"), m_env.appFilterPath);
+        if (const auto source = ToolOutput::defaultRouteInterface(routes, m_gateway))
+            tunnel.environment.insert(QStringLiteral("KIVO_DIRECT_SOURCE"), *source);
+    }
     const Shell::RestartCallback onTunnelRestart =
         _restartCallback(&WintunProxy::m_tun2socks, QStringLiteral("1023"), run);
     m_tun2socks = co_await shell._startShell(tunnel, onTunnelRestart, m_tun2socksBudget);

@@ -65,6 +65,10 @@ public:
         std::function<void(const QString &)> setLatencySource;
         // The routes this mode added, kept across a crash.
         RouteLedger &routes;
+        // appFilter.list, the applications kept out of the tunnel; handed to kv-tun2socks in
+        // its environment (KIVO_APP_FILTER) with the physical address they leave from
+        // (KIVO_DIRECT_SOURCE). Empty hands nothing over.
+        QString appFilterPath;
         HostLookup lookupHost = lookupIpv4;
         std::chrono::milliseconds statusInterval = kStatusInterval;
         std::chrono::milliseconds addressInterval = kAddressInterval;

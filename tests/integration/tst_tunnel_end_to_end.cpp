@@ -152,7 +152,8 @@ struct Validity
 
 std::unique_ptr<WintunProxy> tunnelMode(Platform &platform, RouteLedger &ledger, Messenger &messenger,
                                         Proxy::StateCallback onState, std::function<void(const QString &)> latency,
-                                        std::function<int()> socksPort, Validity validity = Validity())
+                                        std::function<int()> socksPort, Validity validity = Validity(),
+                                        QString appFilter = QString())
 {
     return std::make_unique<WintunProxy>(
         std::move(onState), messenger,
@@ -164,6 +165,7 @@ std::unique_ptr<WintunProxy> tunnelMode(Platform &platform, RouteLedger &ledger,
             .apiAddresses = []() -> QCoro::Task<QSet<QString>> { co_return QSet<QString>{"198.18.0.20"}; },
             .setLatencySource = std::move(latency),
             .routes = ledger,
+            .appFilterPath = std::move(appFilter),
             .statusInterval = validity.statusInterval,
             .clock = std::move(validity.clock),
         });
@@ -260,7 +262,8 @@ class TestTunnelEndToEnd : public QObject
     {
         m_proxy = tunnelMode(
             *m_platform, *m_ledger, m_messenger, [this](ProxyState state) { m_states << state; },
-            [this](const QString &address) { m_latencySource = address; }, [this] { return m_configuredSocksPort; });
+            [this](const QString &address) { m_latencySource = address; }, [this] { return m_configuredSocksPort; },
+            Validity(), m_work.filePath("appFilter.list"));
     }
 
     bool connectTunnel()
@@ -323,6 +326,15 @@ private slots:
         QVERIFY(deviceExists());
         if (scenario == u"capture") {
             QVERIFY(fetches(origin));
+            // The per-application list and the address its programs leave from are handed over
+            // in kv-tun2socks's environment.
+            const QList<qint64> tunnel = tools().helperProcesses("kv-tun2socks.exe");
+            QCOMPARE(tunnel.size(), 1);
+            QFile environ(QStringLiteral("/proc/%1/environ").arg(tunnel.first()));
+            QVERIFY(environ.open(QIODevice::ReadOnly));
+            const QList<QByteArray> variables = environ.readAll().split('\0');
+            QVERIFY(variables.contains("KIVO_APP_FILTER=" + m_work.filePath("appFilter.list").toUtf8()));
+            QVERIFY(variables.contains("KIVO_DIRECT_SOURCE=10.87.0.2"));
         } else if (scenario == u"dns") {
             QTRY_COMPARE_WITH_TIMEOUT(resolved("origin.test"), QStringLiteral("198.18.0.80"), 5000);
         } else if (scenario == u"bypass") {
