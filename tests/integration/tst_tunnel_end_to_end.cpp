@@ -495,6 +495,75 @@ private slots:
         QTRY_VERIFY(helpersGone());
     }
 
+    // appFilter.list names the programs kept out of the tunnel: a listed copy of curl reaches the
+    // direct origin from the physical address and cannot reach what only the node reaches; an
+    // unlisted copy goes through the node. The list is read when kv-tun2socks starts.
+    void perApplicationList_data()
+    {
+        QTest::addColumn<QString>("list"); // "%1": the listed copy's path
+        QTest::addColumn<bool>("linked");  // the list names a symbolic link to the copy
+        QTest::addColumn<bool>("direct");  // the listed copy is relayed directly
+        QTest::newRow("CR LF") << "%1\r\n" << false << true;
+        QTest::newRow("LF, blank lines") << "\n%1\n\n" << false << true;
+        QTest::newRow("a symbolic link to the copy") << "%1\r\n" << true << true;
+        QTest::newRow("empty file: all through the node") << "" << false << false;
+        QTest::newRow("absent file: all through the node") << "absent" << false << false;
+        QTest::newRow("garbage: all through the node") << "\xff\xfe\x01%1" << false << false;
+        QString many;
+        for (int i = 0; i < 4095; ++i)
+            many += QStringLiteral("/opt/none/app%1\r\n").arg(i);
+        QTest::newRow("the 4096th entry still applies") << many + "%1\r\n" << false << true;
+        QTest::newRow("the 4097th entry does not") << many + "/opt/none/last\r\n%1\r\n" << false << false;
+    }
+    void perApplicationList()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        QFETCH(QString, list);
+        QFETCH(bool, linked);
+        QFETCH(bool, direct);
+        const QString listedDir = m_work.filePath("直連 curl");
+        QDir().mkpath(listedDir);
+        const QString listed = listedDir + "/curl";
+        const QString unlisted = m_work.filePath("curl-node");
+        for (const QString &copy : {listed, unlisted})
+            QVERIFY(QFile::exists(copy) || QFile::copy("/usr/bin/curl", copy));
+        QFile::link(listed, m_work.filePath("curl-link"));
+        const QString filter = m_work.filePath("appFilter.list");
+        QFile::remove(filter);
+        if (list != u"absent") {
+            QFile file(filter);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QString entry = linked ? m_work.filePath("curl-link") : listed;
+            QByteArray bytes = list.toUtf8();
+            bytes.replace("%1", entry.toUtf8());
+            if (list.startsWith(u'\xff'))
+                bytes = QByteArray("\xff\xfe\x01") + entry.toUtf8(); // not UTF-8: the line is skipped
+            file.write(bytes);
+        }
+        QVERIFY2(connectTunnel(), qPrintable(m_messenger.shown.join(u',')));
+        const auto curl = [](const QString &program, const QString &url) {
+            return run(program, {"-sS", "-o", "/dev/null", "--max-time", "5", url}).code == 0;
+        };
+        const auto peerOf = [this, &curl](const QString &program) {
+            const qsizetype seen = peersLog().size();
+            if (!curl(program, QStringLiteral("http://198.18.0.81/small")))
+                return QString();
+            return peersLog().mid(seen).section(u' ', 1, 1).section(u':', 0, 0);
+        };
+        // Through the node the origin sees a world address (the node's own side), never ours.
+        const QString listedPeer = peerOf(listed);
+        QVERIFY(!listedPeer.isEmpty());
+        QCOMPARE(listedPeer == u"10.87.0.2", direct);
+        QCOMPARE(curl(listed, QStringLiteral("http://198.18.0.80/small")), !direct);
+        const QString unlistedPeer = peerOf(unlisted);
+        QVERIFY(!unlistedPeer.isEmpty() && unlistedPeer != u"10.87.0.2");
+        QVERIFY(curl(unlisted, QStringLiteral("http://198.18.0.80/small")));
+        QVERIFY(!tools().helperProcesses("kv-tun2socks.exe").isEmpty()); // it kept running
+        QVERIFY(awaitTask(m_proxy->disconnect()));
+        QCOMPARE(tables(), m_before);
+    }
+
     // The transparent switch turned while connected, both ways: the connection is carried across,
     // the traffic is captured, and back in system-proxy mode the system proxy is set again and
     // the tunnel is gone.
