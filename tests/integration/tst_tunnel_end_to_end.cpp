@@ -20,6 +20,7 @@
 #include "services/ping_service.h"
 #include "services/setting_service.h"
 #include "services/vpn_service.h"
+#include "util/setting_keys.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,6 +211,24 @@ class TestTunnelEndToEnd : public QObject
     QProcess m_backend;
     RpcClientStack m_remote;
     SystemProxySandbox m_sandbox;
+
+    // Both modes as the application builds them, the transparent one handed appFilter.list.
+    std::unique_ptr<VpnService> makeVpn(SettingService &settings, const QString &rulesDirectory)
+    {
+        VpnService::Modes modes;
+        modes.makeHttpProxy = [this, rulesDirectory](Proxy::StateCallback onState, VpnService &) {
+            return std::make_unique<HttpProxy>(std::move(onState), m_messenger,
+                                               HttpProxy::Environment{.platform = *m_platform,
+                                                                      .configuredSocksPort = [] { return 0; },
+                                                                      .rulesDirectory = rulesDirectory});
+        };
+        modes.makeWintunProxy = [this](Proxy::StateCallback onState, VpnService &) {
+            return tunnelMode(*m_platform, *m_ledger, m_messenger, std::move(onState),
+                              [this](const QString &address) { m_latencySource = address; }, [] { return 0; },
+                              Validity(), m_work.filePath("appFilter.list"));
+        };
+        return std::make_unique<VpnService>(settings, modes, nullptr);
+    }
 
     std::optional<int> systemProxyFlag()
     {
@@ -495,6 +514,49 @@ private slots:
         QTRY_VERIFY(helpersGone());
     }
 
+    // Two copies of curl: one to list (a space and non-ASCII characters in its path, and a
+    // symbolic link to it), one never listed.
+    QString listedCurl()
+    {
+        const QString dir = m_work.filePath("直連 curl");
+        QDir().mkpath(dir);
+        const QString copy = dir + "/curl";
+        if (!QFile::exists(copy))
+            QFile::copy("/usr/bin/curl", copy);
+        QFile::link(copy, m_work.filePath("curl-link"));
+        return copy;
+    }
+    QString unlistedCurl()
+    {
+        const QString copy = m_work.filePath("curl-node");
+        if (!QFile::exists(copy))
+            QFile::copy("/usr/bin/curl", copy);
+        return copy;
+    }
+    // none: no file at all.
+    void writeAppFilter(const std::optional<QByteArray> &bytes)
+    {
+        const QString path = m_work.filePath("appFilter.list");
+        QFile::remove(path);
+        if (!bytes)
+            return;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(*bytes);
+    }
+    static bool curl(const QString &program, const QString &url)
+    {
+        return run(program, {"-sS", "-o", "/dev/null", "--max-time", "5", url}).code == 0;
+    }
+    // The address the direct origin saw program's request from; empty when it failed.
+    QString peerOf(const QString &program)
+    {
+        const qsizetype seen = peersLog().size();
+        if (!curl(program, QStringLiteral("http://198.18.0.81/small")))
+            return QString();
+        return peersLog().mid(seen).section(u' ', 1, 1).section(u':', 0, 0);
+    }
+
     // appFilter.list names the programs kept out of the tunnel: a listed copy of curl reaches the
     // direct origin from the physical address and cannot reach what only the node reaches; an
     // unlisted copy goes through the node. The list is read when kv-tun2socks starts.
@@ -522,35 +584,14 @@ private slots:
         QFETCH(QString, list);
         QFETCH(bool, linked);
         QFETCH(bool, direct);
-        const QString listedDir = m_work.filePath("直連 curl");
-        QDir().mkpath(listedDir);
-        const QString listed = listedDir + "/curl";
-        const QString unlisted = m_work.filePath("curl-node");
-        for (const QString &copy : {listed, unlisted})
-            QVERIFY(QFile::exists(copy) || QFile::copy("/usr/bin/curl", copy));
-        QFile::link(listed, m_work.filePath("curl-link"));
-        const QString filter = m_work.filePath("appFilter.list");
-        QFile::remove(filter);
-        if (list != u"absent") {
-            QFile file(filter);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            const QString entry = linked ? m_work.filePath("curl-link") : listed;
-            QByteArray bytes = list.toUtf8();
-            bytes.replace("%1", entry.toUtf8());
-            if (list.startsWith(u'\xff'))
-                bytes = QByteArray("\xff\xfe\x01") + entry.toUtf8(); // not UTF-8: the line is skipped
-            file.write(bytes);
-        }
+        const QString listed = listedCurl();
+        const QString unlisted = unlistedCurl();
+        QByteArray bytes = list.toUtf8();
+        bytes.replace("%1", (linked ? m_work.filePath("curl-link") : listed).toUtf8());
+        if (list.startsWith(u'\xff'))
+            bytes = QByteArray("\xff\xfe\x01") + listed.toUtf8(); // not UTF-8: the line is skipped
+        writeAppFilter(list == u"absent" ? std::nullopt : std::optional(bytes));
         QVERIFY2(connectTunnel(), qPrintable(m_messenger.shown.join(u',')));
-        const auto curl = [](const QString &program, const QString &url) {
-            return run(program, {"-sS", "-o", "/dev/null", "--max-time", "5", url}).code == 0;
-        };
-        const auto peerOf = [this, &curl](const QString &program) {
-            const qsizetype seen = peersLog().size();
-            if (!curl(program, QStringLiteral("http://198.18.0.81/small")))
-                return QString();
-            return peersLog().mid(seen).section(u' ', 1, 1).section(u':', 0, 0);
-        };
         // Through the node the origin sees a world address (the node's own side), never ours.
         const QString listedPeer = peerOf(listed);
         QVERIFY(!listedPeer.isEmpty());
@@ -564,6 +605,32 @@ private slots:
         QCOMPARE(tables(), m_before);
     }
 
+    // A changed list applies from the reconnect that the settings screen makes, not before.
+    void listChangeAppliesOnReconnect()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        const QString listed = listedCurl();
+        writeAppFilter(QByteArray());
+        QTemporaryDir settingsDir;
+        const std::unique_ptr<SettingService> settings(SettingService::init(settingsDir.path()));
+        settings->setInt(SettingKeys::wintunMode, 1);
+        const auto vpn = makeVpn(*settings, settingsDir.path());
+        QVERIFY(awaitTask(vpn->prepare()));
+        QVERIFY(awaitTask(vpn->connect(nodeLink(), ProxyMode::all)));
+        QTRY_VERIFY(vpn->isConnected()); // the state is reported after the step that made it
+        QVERIFY(vpn->wintunActive());
+        QCOMPARE(peerOf(listed) == u"10.87.0.2", false);
+
+        writeAppFilter(listed.toUtf8() + "\r\n");
+        QCOMPARE(peerOf(listed) == u"10.87.0.2", false); // the old list stays
+        QVERIFY(awaitTask(vpn->reconnect()));
+        QCOMPARE(peerOf(listed), QStringLiteral("10.87.0.2"));
+        QVERIFY(awaitTask(vpn->disconnect()));
+        QCOMPARE(tables(), m_before);
+        writeAppFilter(std::nullopt);
+    }
+
     // The transparent switch turned while connected, both ways: the connection is carried across,
     // the traffic is captured, and back in system-proxy mode the system proxy is set again and
     // the tunnel is gone.
@@ -573,18 +640,8 @@ private slots:
             QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
         QTemporaryDir settingsDir;
         const std::unique_ptr<SettingService> settings(SettingService::init(settingsDir.path()));
-        VpnService::Modes modes;
-        modes.makeHttpProxy = [&](Proxy::StateCallback onState, VpnService &) {
-            return std::make_unique<HttpProxy>(std::move(onState), m_messenger,
-                                               HttpProxy::Environment{.platform = *m_platform,
-                                                                      .configuredSocksPort = [] { return 0; },
-                                                                      .rulesDirectory = settingsDir.path()});
-        };
-        modes.makeWintunProxy = [&](Proxy::StateCallback onState, VpnService &) {
-            return tunnelMode(*m_platform, *m_ledger, m_messenger, std::move(onState),
-                              [this](const QString &address) { m_latencySource = address; }, [] { return 0; });
-        };
-        VpnService vpn(*settings, modes, nullptr);
+        const auto service = makeVpn(*settings, settingsDir.path());
+        VpnService &vpn = *service;
         QList<int> states;
         connect(&vpn, &VpnService::stateChanged, this, [&] { states << vpn.stateIndex(); });
         m_messenger.shown.clear();
