@@ -1,6 +1,7 @@
 // Time from connect to connected in system-proxy mode against a local ss-server, split into
 // the time spent waiting on helper processes and our own part, and compared with the time
-// kv-ss-local alone needs until its SOCKS port listens.
+// kv-ss-local alone needs until its SOCKS port listens. prepare(), which every connect runs
+// first on the UI thread, is timed on its own.
 //
 // With --transparent, the transparent mode instead, inside the namespace test bed (it changes
 // routes: run it there only) against a node in the bed's world, once with the mode's 100 ms
@@ -8,12 +9,14 @@
 //
 //   bench_connect_time [runs]
 //   testing/netns/kivo-netns -- build/bench/bench_connect_time --transparent [runs]
+#include "bench_table.h"
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
 #include "proxy/route_ledger.h"
 #include "proxy/wintun_proxy.h"
+#include "util/logger.h"
 #include "util/messenger.h"
 #include "loopback_ports.h"
 
@@ -99,7 +102,7 @@ double ms(qint64 ns)
 
 struct Figures
 {
-    QList<double> connect, helpers, sysproxy, own, usable, alone;
+    QList<double> prepare, connect, helpers, sysproxy, own, usable, alone;
 };
 
 QCoro::Task<> measure(int runs, const QString &link, Figures &figures)
@@ -126,7 +129,10 @@ QCoro::Task<> measure(int runs, const QString &link, Figures &figures)
         handle->kill();
         handle.reset();
 
+        QElapsedTimer preparing;
+        preparing.start();
         co_await proxy.prepare();
+        figures.prepare << ms(preparing.nsecsElapsed());
         timing->waitedNs = 0;
         timing->sysproxyNs = 0;
         QElapsedTimer total;
@@ -213,11 +219,11 @@ int benchTransparent(int runs)
     node.waitForFinished(2000);
 
     const double polls = (median(slow.connect) - median(fast.connect)) * 100.0 / 90.0;
-    std::printf("transparent connect, %d runs, medians in ms\n", runs);
-    std::printf("  connect -> connected        %8.1f   (target < 1500)\n", median(slow.connect));
-    std::printf("    waiting on helpers/tools  %8.1f\n", median(slow.helpers));
-    std::printf("    in the 100 ms polls       %8.1f   (connected with 10 ms polls: %.1f)\n", polls,
-                median(fast.connect));
+    std::fprintf(stderr, "transparent connect, %d runs, medians in ms; with 10 ms polls connected in %.1f\n", runs,
+                 median(fast.connect));
+    benchRow("transparent connect -> connected ms", median(slow.connect), NAN, NAN, "< 1500");
+    benchRow("  of it waiting on helpers and tools ms", median(slow.helpers), NAN, NAN, "-");
+    benchRow("  of it in the 100 ms polls ms", polls, NAN, NAN, "-");
     return slow.connect.size() == runs && fast.connect.size() == runs ? 0 : 1;
 }
 
@@ -226,6 +232,7 @@ int benchTransparent(int runs)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    Logging::applyBuildFilter();
     QStringList args = app.arguments().mid(1);
     const bool transparent = args.removeAll(QStringLiteral("--transparent")) > 0;
     const int runs = args.isEmpty() ? 15 : qMax(1, args.first().toInt());
@@ -259,13 +266,11 @@ int main(int argc, char *argv[])
     server.terminate();
     server.waitForFinished(2000);
 
-    std::printf("system-proxy connect, %d runs, medians in ms\n", runs);
-    std::printf("  connect -> connected        %8.1f\n", median(figures.connect));
-    std::printf("    waiting on helpers        %8.1f\n", median(figures.helpers));
-    std::printf("      of it sysproxy (3 runs) %8.1f\n", median(figures.sysproxy));
-    std::printf("    own part                  %8.1f   (target < 100)\n", median(figures.own));
-    std::printf("  connect -> SOCKS listening  %8.1f\n", median(figures.usable));
-    std::printf("  kv-ss-local alone listening %8.1f   (the limit)\n", median(figures.alone));
-    std::printf("  connected / limit           %8.2f\n", median(figures.connect) / qMax(0.001, median(figures.alone)));
+    std::fprintf(stderr, "system-proxy connect, %d runs, medians in ms\n", runs);
+    std::fprintf(stderr, "  waiting on helpers %.1f, of it sysproxy %.1f, own part %.1f, until SOCKS listens %.1f\n",
+                 median(figures.helpers), median(figures.sysproxy), median(figures.own), median(figures.usable));
+    benchRow("prepare() ms", median(figures.prepare), NAN, NAN, "< 2");
+    benchRow("connect -> connected ms (limit: kv-ss-local up)", median(figures.connect), NAN, median(figures.alone), "< 30");
+    benchRow("  of it waiting on sysproxy ms", median(figures.sysproxy), NAN, NAN, "-");
     return figures.connect.isEmpty() ? 1 : 0;
 }

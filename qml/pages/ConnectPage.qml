@@ -42,7 +42,7 @@ Page {
                 objectName: "connectSwiper"
                 controller: page.controller
                 anchors.top: parent.top
-                anchors.topMargin: 4
+                anchors.topMargin: Theme.spacingXSmall
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(parent.width - 48, 520)
                 height: Math.min(width / 2.57, Math.max(110, parent.height - bottomColumn.implicitHeight - 56))
@@ -66,7 +66,7 @@ Page {
                 }
                 RowLayout {
                     Layout.alignment: Qt.AlignHCenter
-                    spacing: 12
+                    spacing: Theme.spacingMedium
                     NodeButton {
                         objectName: "nodeButton"
                         node: page.controller ? page.controller.node : null
@@ -80,10 +80,11 @@ Page {
                         implicitWidth: 48
                         implicitHeight: 48
                         flat: true
-                        onClicked: websiteSheet.open()
+                        onClicked: Router.pushDialog("websiteSheet", Qt.resolvedUrl("widget/WebsiteSheet.qml"),
+                                                     {"connect": page.controller, "navigator": page.navigator})
                         background: Rectangle {
                             radius: width / 2
-                            color: websiteButton.down ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12) : "transparent"
+                            color: websiteButton.down ? Theme.alpha(Theme.primary, 0.12) : "transparent"
                             border.width: 1.5
                             border.color: Theme.primary
                             opacity: websiteButton.enabled ? 1 : 0.4
@@ -107,7 +108,7 @@ Page {
                         Icon { name: "settings"; size: 18; color: Theme.onSurfaceVariant; anchors.verticalCenter: parent.verticalCenter }
                         AppLabel {
                             text: page.controller ? page.controller.modeLabel : ""
-                            font.pixelSize: 14
+                            font.pixelSize: Theme.fontBody
                             color: Theme.onSurfaceVariant
                             anchors.verticalCenter: parent.verticalCenter
                         }
@@ -116,25 +117,5 @@ Page {
             }
         }
         // qmllint enable unqualified
-    }
-
-    Popup {
-        id: websiteSheet
-        parent: Overlay.overlay
-        modal: true
-        width: parent ? parent.width : 0
-        height: parent ? Math.min(parent.height * 0.8, sheetPage.implicitHeight) : 0
-        x: 0
-        y: parent ? parent.height - height : 0
-        padding: 0
-        background: Rectangle { color: Theme.surface; radius: 16; Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color } }
-        enter: Transition { NumberAnimation { property: "y"; from: websiteSheet.parent.height; duration: 220; easing.type: Easing.OutCubic } }
-        onOpened: sheetPage.opened()
-        contentItem: WebsitePage { // qmllint disable deferred-property-id
-            id: sheetPage
-            connect: page.controller
-            navigator: page.navigator
-            onCloseRequested: websiteSheet.close()
-        }
     }
 }

@@ -26,12 +26,12 @@ AppListPage {
         ColumnLayout {
             x: 16
             width: parent.width - 32
-            spacing: 8
+            spacing: Theme.spacingSmall
 
             AppLabel {
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacingLarge
                 text: "問題類型："
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
                 color: Theme.onSurface
             }
             SegmentedChoice {
@@ -42,9 +42,9 @@ AppListPage {
                 onPicked: (value) => page.type = value
             }
             AppLabel {
-                Layout.topMargin: 12
+                Layout.topMargin: Theme.spacingMedium
                 text: "標題："
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
                 color: Theme.onSurface
             }
             LimitedField {
@@ -55,9 +55,9 @@ AppListPage {
                 hint: "請輸入問題標題"
             }
             AppLabel {
-                Layout.topMargin: 4
+                Layout.topMargin: Theme.spacingXSmall
                 text: "問題描述："
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
                 color: Theme.onSurface
             }
             LimitedField {
@@ -70,8 +70,8 @@ AppListPage {
             }
             SubmitButton {
                 objectName: "submitButton"
-                Layout.topMargin: 12
-                Layout.bottomMargin: 24
+                Layout.topMargin: Theme.spacingMedium
+                Layout.bottomMargin: Theme.spacingXLarge
                 busy: page.busy
                 clickAction: page.canSubmit ? page.submit : null
             }

@@ -17,16 +17,16 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 24
-        anchors.bottomMargin: 12
+        anchors.topMargin: Theme.spacingXLarge
+        anchors.bottomMargin: Theme.spacingMedium
         spacing: 0
 
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 20
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 16
-            spacing: 12
+            Layout.rightMargin: Theme.spacingLarge
+            Layout.bottomMargin: Theme.spacingLarge
+            spacing: Theme.spacingMedium
             Rectangle {
                 implicitWidth: 52
                 implicitHeight: 52
@@ -36,13 +36,13 @@ Rectangle {
             }
             ColumnLayout {
                 Layout.fillWidth: true
-                spacing: 2
+                spacing: Theme.spacingXXSmall
                 CopyableText {
                     objectName: "menuUsername"
                     Layout.fillWidth: true
                     text: menu.controller ? menu.controller.username : ""
                     elide: Text.ElideRight
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.fontTitle
                     font.weight: Font.Medium
                     color: Theme.onPrimary
                 }
@@ -51,7 +51,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: menu.controller && menu.controller.email.length > 0 ? menu.controller.email : "未綁定電郵"
                     elide: Text.ElideRight
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontLabel
                     color: Theme.onPrimary
                     opacity: 0.6
                 }
@@ -100,17 +100,17 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.leftMargin: 8
+            Layout.leftMargin: Theme.spacingSmall
             Layout.rightMargin: 20
-            spacing: 8
+            spacing: Theme.spacingSmall
             ToolButton {
                 objectName: "logoutButton"
                 contentItem: RowLayout {
-                    spacing: 8
+                    spacing: Theme.spacingSmall
                     Icon { name: "logout"; size: 20; color: Theme.onPrimary }
                     AppLabel {
                         text: menu.hasPassword ? "登出" : "切換帳號"
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontBodyLarge
                         color: Theme.onPrimary
                     }
                 }
@@ -127,7 +127,7 @@ Rectangle {
             AppLabel {
                 objectName: "menuVersion"
                 text: "v" + (menu.controller ? menu.controller.version : "")
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontLabel
                 color: Theme.onPrimary
                 opacity: 0.8
             }

@@ -5,7 +5,8 @@ import "../widget"
 import "widget"
 
 // The network test: the turning indicator with the test's status, the chosen node, the five
-// graded steps and the main button (start, cancel, start again, or choose a node first).
+// graded steps and the main button (start, cancel, start again, or choose a node first). Leaving
+// during a run first waits for the run's cancellation.
 AppPage {
     id: page
     objectName: "networkTestPage"
@@ -13,6 +14,12 @@ AppPage {
     required property var controller
     readonly property int testState: controller ? controller.state : 0
     readonly property var steps: ["本地網路", "本地網速", "線路連線", "國際網路", "國際網速"]
+
+    // A running test is cancelled, and waited for, before the screen leaves.
+    guardsBack: testState === 1
+    onBackRequested: {
+        page.controller.prepareToLeave().then(function () { Router.leave(page.routeUid) })
+    }
 
     actions: IconButton {
         objectName: "helpButton"
@@ -22,10 +29,10 @@ AppPage {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.topMargin: 8
-        anchors.bottomMargin: 24
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
+        anchors.topMargin: Theme.spacingSmall
+        anchors.bottomMargin: Theme.spacingXLarge
+        anchors.leftMargin: Theme.spacingXLarge
+        anchors.rightMargin: Theme.spacingXLarge
         spacing: 0
 
         Item {
@@ -45,7 +52,7 @@ AppPage {
                 objectName: "statusText"
                 anchors.centerIn: parent
                 text: page.controller ? page.controller.statusText : ""
-                font.pixelSize: 20
+                font.pixelSize: Theme.fontTitleLarge
                 color: Theme.onSurface
             }
         }
@@ -55,12 +62,12 @@ AppPage {
             Layout.fillWidth: true
             Layout.maximumWidth: 480
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 16
+            Layout.topMargin: Theme.spacingLarge
             text: page.controller ? page.controller.nodeLine : ""
             horizontalAlignment: Text.AlignHCenter
             maximumLineCount: 1
             elide: Text.ElideMiddle
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontTitleSmall
             font.bold: true
             color: Theme.onSurface
         }
@@ -69,8 +76,8 @@ AppPage {
             Layout.fillWidth: true
             Layout.maximumWidth: 480
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 16
-            spacing: 4
+            Layout.topMargin: Theme.spacingLarge
+            spacing: Theme.spacingXSmall
             Repeater {
                 model: page.steps
                 NetworkTestStep {

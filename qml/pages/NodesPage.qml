@@ -40,7 +40,7 @@ RoutePage {
                     required property string modelData
                     text: modelData
                     width: implicitWidth
-                    font.pixelSize: 16
+                    font.pixelSize: Theme.fontTitleSmall
                     // Only the user's choice is stored: the bar selects its first tab by itself
                     // while the tabs are being built, which must not overwrite the opening tab.
                     onClicked: page.controller.groupName = modelData
@@ -83,8 +83,8 @@ RoutePage {
                 readonly property var nodes: page.controller ? page.controller.nodesOf(index) : []
                 property bool placed: false
                 clip: true
-                topMargin: 12
-                bottomMargin: 12
+                topMargin: Theme.spacingMedium
+                bottomMargin: Theme.spacingMedium
                 model: nodes
                 delegate: NodeTile {
                     required property var modelData

@@ -30,9 +30,9 @@ TabLoaderPage {
             anchors.fill: parent
             visible: tab.orders.length > 0
             clip: true
-            topMargin: 12
-            bottomMargin: 12
-            spacing: 12
+            topMargin: Theme.spacingMedium
+            bottomMargin: Theme.spacingMedium
+            spacing: Theme.spacingMedium
             model: tab.orders
             delegate: WidthLimit {
                 id: row

@@ -5,41 +5,23 @@ import Kivo
 import "../widget"
 
 // The payment of one order: what is paid and how much, the code to scan or the payment page in
-// the browser, and the user's "已完成付款". The back button, Escape and the mouse's back button
-// ask before leaving; checking whether the order was paid is the controller's.
+// the browser, and the user's "已完成付款". Back requests ask before leaving; checking whether the
+// order was paid is the controller's.
 RoutePage {
     id: page
     objectName: "payPage"
     title: "支付"
     required property PayController controller
-    // This page is on top, with no dialog over it.
-    readonly property bool onTop: StackView.status === StackView.Active && Router.currentDialogName === routeName
-
-    function back() {
+    // Every back request asks the controller, which leaves only on "確定".
+    guardsBack: true
+    onBackRequested: {
         if (page.controller)
             page.controller.requestLeave()
     }
 
     header: TitleBar {
         title: page.title
-        leading: Component {
-            IconButton {
-                objectName: "backButton"
-                iconName: "back"
-                onClicked: page.back() // qmllint disable unqualified
-            }
-        }
-    }
-
-    Shortcut {
-        sequence: "Esc"
-        enabled: page.onTop
-        onActivated: page.back()
-    }
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.BackButton
-        onClicked: page.back()
+        canGoBack: true
     }
 
     Flickable {
@@ -61,29 +43,29 @@ RoutePage {
             Column {
                 id: column
                 width: parent.width
-                topPadding: 16
-                bottomPadding: 16
-                spacing: 12
+                topPadding: Theme.spacingLarge
+                bottomPadding: Theme.spacingLarge
+                spacing: Theme.spacingMedium
 
                 ColumnLayout {
                     id: top
                     x: 16
                     width: parent.width - 32
-                    spacing: 4
+                    spacing: Theme.spacingXSmall
                     AppLabel {
                         objectName: "payName"
                         Layout.fillWidth: true
                         text: page.controller ? page.controller.name : ""
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        font.pixelSize: 26
+                        font.pixelSize: Theme.fontHeadlineLarge
                         color: Theme.onSurface
                     }
                     AppLabel {
                         objectName: "payAmount"
                         Layout.alignment: Qt.AlignHCenter
                         text: page.controller ? page.controller.amountText : ""
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitleLarge
                         font.weight: Font.Medium
                         color: Theme.primary
                     }
@@ -114,11 +96,11 @@ RoutePage {
                     AppLabel {
                         objectName: "payCaption"
                         Layout.fillWidth: true
-                        Layout.bottomMargin: 8
+                        Layout.bottomMargin: Theme.spacingSmall
                         text: page.controller ? page.controller.caption : ""
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        font.pixelSize: 20
+                        font.pixelSize: Theme.fontTitleLarge
                         color: Theme.onSurface
                     }
                     AppButton {

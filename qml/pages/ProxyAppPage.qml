@@ -19,18 +19,9 @@ AppLoaderPage {
 
     load: function (force) { return page.controller ? page.controller.load() : null }
 
-    // The back request goes through the controller, which saves first.
-    leading: page.StackView.index > 0 ? backButton : null
-    // qmllint disable unqualified
-    Component {
-        id: backButton
-        IconButton {
-            objectName: "leaveButton"
-            iconName: "back"
-            onClicked: page.controller ? page.controller.requestLeave() : Router.pop()
-        }
-    }
-    // qmllint enable unqualified
+    // Every back request goes through the controller, which saves first.
+    guardsBack: controller !== null
+    onBackRequested: page.controller.requestLeave()
 
     // qmllint disable unqualified
     delegate: Component {
@@ -41,15 +32,15 @@ AppLoaderPage {
                 objectName: "allRow"
                 width: parent.width
                 leftPadding: 20
-                rightPadding: 16
+                rightPadding: Theme.spacingLarge
                 onClicked: page.controller.changeAllFilter()
                 contentItem: RowLayout {
-                    spacing: 16
+                    spacing: Theme.spacingLarge
                     AppLabel {
                         objectName: "allText"
                         Layout.fillWidth: true
                         text: page.controller ? page.controller.headerText : ""
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontBodyLarge
                         font.bold: true
                         color: Theme.onSurface
                     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Kivo
 import "../widget"
 import "widget"
 
@@ -22,11 +23,11 @@ AppListPage {
         ColumnLayout {
             x: 16
             width: parent.width - 32
-            spacing: 8
+            spacing: Theme.spacingSmall
             LimitedField {
                 id: replyField
                 objectName: "replyField"
-                Layout.topMargin: 16
+                Layout.topMargin: Theme.spacingLarge
                 Layout.fillWidth: true
                 lines: 5
                 limit: page.controller ? page.controller.limit : 500
@@ -34,8 +35,8 @@ AppListPage {
             }
             SubmitButton {
                 objectName: "submitButton"
-                Layout.topMargin: 12
-                Layout.bottomMargin: 24
+                Layout.topMargin: Theme.spacingMedium
+                Layout.bottomMargin: Theme.spacingXLarge
                 busy: page.busy
                 clickAction: page.canSubmit ? page.submit : null
             }

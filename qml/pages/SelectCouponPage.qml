@@ -26,10 +26,10 @@ AppListPage {
 
     component Heading: AppLabel {
         Layout.fillWidth: true
-        Layout.leftMargin: 16
-        Layout.topMargin: 16
-        Layout.bottomMargin: 4
-        font.pixelSize: 14
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.topMargin: Theme.spacingLarge
+        Layout.bottomMargin: Theme.spacingXSmall
+        font.pixelSize: Theme.fontBody
         font.weight: Font.Medium
         color: Theme.onSurfaceVariant
     }
@@ -40,7 +40,7 @@ AppListPage {
         ColumnLayout {
             id: column
             width: parent.width
-            spacing: 8
+            spacing: Theme.spacingSmall
 
             Heading {
                 objectName: "usableHeading"
@@ -56,8 +56,8 @@ AppListPage {
                     required property int index
                     objectName: "usableCoupon_" + index
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
+                    Layout.leftMargin: Theme.spacingLarge
+                    Layout.rightMargin: Theme.spacingLarge
                     coupon: page.coupons[modelData.index]
                     active: true
                     trailing: Component {
@@ -82,8 +82,8 @@ AppListPage {
                 CouponCard {
                     required property var modelData
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
+                    Layout.leftMargin: Theme.spacingLarge
+                    Layout.rightMargin: Theme.spacingLarge
                     coupon: page.coupons[modelData.index]
                     active: false
                 }

@@ -23,7 +23,7 @@ AppLoaderPage {
         property alias caption: captionText.text
         default property alias value: valueBox.data
         width: parent.width / 3
-        spacing: 2
+        spacing: Theme.spacingXXSmall
         Item {
             id: valueBox
             width: parent.width
@@ -32,7 +32,7 @@ AppLoaderPage {
         AppLabel {
             id: captionText
             anchors.horizontalCenter: parent.horizontalCenter
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontLabel
             color: Theme.onSurfaceVariant
         }
     }
@@ -42,21 +42,21 @@ AppLoaderPage {
         horizontalAlignment: Text.AlignHCenter
         fontSizeMode: Text.HorizontalFit
         minimumPixelSize: 14
-        font.pixelSize: 30
+        font.pixelSize: Theme.fontDisplaySmall
         color: Theme.onSurface
     }
     component Heading: AppLabel {
         Layout.fillWidth: true
-        Layout.topMargin: 16
-        Layout.bottomMargin: 4
-        font.pixelSize: 16
+        Layout.topMargin: Theme.spacingLarge
+        Layout.bottomMargin: Theme.spacingXSmall
+        font.pixelSize: Theme.fontTitleSmall
         font.weight: Font.Medium
         color: Theme.onSurface
     }
     component Line: AppLabel {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontBody
         lineHeight: 1.3
         color: Theme.onSurfaceVariant
     }
@@ -73,8 +73,8 @@ AppLoaderPage {
 
                 Row {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 8
-                    Layout.rightMargin: 8
+                    Layout.leftMargin: Theme.spacingSmall
+                    Layout.rightMargin: Theme.spacingSmall
                     Figure {
                         caption: "邀請碼"
                         CopyableText {
@@ -85,7 +85,7 @@ AppLoaderPage {
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: 14
                             noticeText: "邀請碼已複製"
-                            font.pixelSize: 30
+                            font.pixelSize: Theme.fontDisplaySmall
                         }
                     }
                     Figure {
@@ -103,7 +103,7 @@ AppLoaderPage {
                     objectName: "shareCode"
                     readonly property real side: Math.min(column.width - 128, 280)
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 24
+                    Layout.topMargin: Theme.spacingXLarge
                     Layout.preferredWidth: side
                     Layout.preferredHeight: side
                     visible: page.controller.url.length > 0
@@ -112,18 +112,18 @@ AppLoaderPage {
                 }
                 AppLabel {
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 8
+                    Layout.topMargin: Theme.spacingSmall
                     text: "掃二維碼即可下載安裝包"
-                    font.pixelSize: 12
-                    color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                    font.pixelSize: Theme.fontLabel
+                    color: Theme.disabledContent
                 }
 
                 AppButton {
                     objectName: "shareButton"
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
-                    Layout.topMargin: 24
+                    Layout.leftMargin: Theme.spacingLarge
+                    Layout.rightMargin: Theme.spacingLarge
+                    Layout.topMargin: Theme.spacingXLarge
                     text: "分享"
                     // Nothing to copy, nothing to announce.
                     clickAction: page.controller.message.length > 0 ? () => page._share(page.controller.message) : null
@@ -131,8 +131,8 @@ AppLoaderPage {
 
                 ColumnLayout {
                     Layout.fillWidth: true
-                    Layout.leftMargin: 16
-                    Layout.rightMargin: 16
+                    Layout.leftMargin: Theme.spacingLarge
+                    Layout.rightMargin: Theme.spacingLarge
                     spacing: 0
                     Heading { text: "邀請步驟" }
                     Line { text: "◆ TA通過您的邀請連結或者掃碼下載應用程式" }

@@ -21,7 +21,7 @@ RoutePage {
             objectName: "appName"
             Layout.alignment: Qt.AlignHCenter
             text: Startup.appName
-            font.pixelSize: 30
+            font.pixelSize: Theme.fontDisplaySmall
             font.weight: Font.DemiBold
             color: Theme.onSurface
         }

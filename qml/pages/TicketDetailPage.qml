@@ -37,7 +37,7 @@ AppLoaderPage {
             readonly property real columnWidth: Math.min(width, 450) - 32
             implicitHeight: page.loaderView.minHeight
             clip: true
-            spacing: 12
+            spacing: Theme.spacingMedium
             model: page.ticket.responses || []
             header: Item {
                 width: conversation.width
@@ -61,36 +61,35 @@ AppLoaderPage {
                             AppLabel {
                                 anchors.centerIn: parent
                                 text: page.ticket.stateLabel || ""
-                                font.pixelSize: 12
-                                // White on the light theme's primary; the dark theme's primary is light.
-                                color: page.controller && page.controller.closable ? Theme.onPrimary : "white"
+                                font.pixelSize: Theme.fontLabel
+                                color: Theme.onPrimary
                             }
                         }
                         Item { Layout.fillWidth: true }
                         AppLabel {
                             objectName: "ticketTime"
                             text: page.ticket.createdAt || ""
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.fontBodySmall
                             color: Theme.onSurfaceVariant
                         }
                     }
                     SelectableText {
                         objectName: "ticketTitle"
                         Layout.fillWidth: true
-                        Layout.topMargin: 12
+                        Layout.topMargin: Theme.spacingMedium
                         text: page.ticket.title || ""
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontTitleSmall
                         font.bold: true
                     }
                     SelectableText {
                         objectName: "ticketContent"
                         Layout.fillWidth: true
-                        Layout.topMargin: 8
+                        Layout.topMargin: Theme.spacingSmall
                         text: page.ticket.content || ""
                     }
                     Rectangle {
                         Layout.fillWidth: true
-                        Layout.topMargin: 16
+                        Layout.topMargin: Theme.spacingLarge
                         implicitHeight: 1
                         color: Theme.outlineVariant
                     }

@@ -17,7 +17,7 @@ Item {
         objectName: "sheetClose"
         anchors.right: parent.right
         anchors.top: parent.top
-        anchors.margins: 8
+        anchors.margins: Theme.spacingSmall
         iconName: "close"
         onClicked: sheet.closeRequested()
     }
@@ -25,8 +25,8 @@ Item {
         id: grid
         anchors.fill: parent
         anchors.topMargin: 56
-        anchors.leftMargin: 12
-        anchors.rightMargin: 12
+        anchors.leftMargin: Theme.spacingMedium
+        anchors.rightMargin: Theme.spacingMedium
         cellWidth: width / 4
         cellHeight: cellWidth
         clip: true

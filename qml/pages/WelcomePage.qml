@@ -11,8 +11,8 @@ RoutePage {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 24
-        spacing: 16
+        anchors.margins: Theme.spacingXLarge
+        spacing: Theme.spacingLarge
 
         Guide {
             id: guide
@@ -31,8 +31,8 @@ RoutePage {
             Layout.fillWidth: true
             Layout.maximumWidth: 560
             Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 16
-            spacing: 16
+            Layout.bottomMargin: Theme.spacingLarge
+            spacing: Theme.spacingLarge
             opacity: page.controller && page.controller.actionsVisible ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 500 } }
 

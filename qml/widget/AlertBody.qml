@@ -24,13 +24,13 @@ ColumnLayout {
 
     AppLabel {
         Layout.fillWidth: true
-        Layout.leftMargin: 24
-        Layout.rightMargin: 24
-        Layout.topMargin: 24
+        Layout.leftMargin: Theme.spacingXLarge
+        Layout.rightMargin: Theme.spacingXLarge
+        Layout.topMargin: Theme.spacingXLarge
         visible: root.title.length > 0
         text: root.title
         wrapMode: Text.Wrap
-        font.pixelSize: 20
+        font.pixelSize: Theme.fontTitleLarge
         font.weight: Font.Medium
         color: Theme.onSurface
     }
@@ -52,7 +52,7 @@ ColumnLayout {
             visible: String(root.contentSource).length === 0
             text: root.content
             wrapMode: Text.Wrap
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             lineHeight: 1.25
             color: Theme.onSurfaceVariant
         }
@@ -70,16 +70,16 @@ ColumnLayout {
 
     RowLayout {
         Layout.alignment: Qt.AlignRight
-        Layout.rightMargin: 16
-        Layout.bottomMargin: 12
-        Layout.topMargin: 8
-        spacing: 4
+        Layout.rightMargin: Theme.spacingLarge
+        Layout.bottomMargin: Theme.spacingMedium
+        Layout.topMargin: Theme.spacingSmall
+        spacing: Theme.spacingXSmall
 
         Button {
             objectName: "alertCancel"
             text: root.cancelLabel
             flat: true
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             font.capitalization: Font.MixedCase
             Material.foreground: Theme.primary
             onClicked: root.cancelPressed()
@@ -89,7 +89,7 @@ ColumnLayout {
             visible: root.showOk
             text: root.okLabel
             flat: true
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             font.weight: Font.Medium
             font.capitalization: Font.MixedCase
             Material.foreground: Theme.primary

@@ -24,14 +24,14 @@ Button {
     Layout.fillWidth: fills
     topInset: 0
     bottomInset: 0
-    leftPadding: 24
-    rightPadding: 24
-    font.pixelSize: 15
+    leftPadding: Theme.spacingXLarge
+    rightPadding: Theme.spacingXLarge
+    font.pixelSize: Theme.fontBodyLarge
     font.weight: Font.Medium
     font.capitalization: Font.MixedCase
     Material.elevation: 0
 
-    readonly property color labelColor: !enabled ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+    readonly property color labelColor: !enabled ? Theme.disabledContent
                                        : outlined ? Theme.primary : Theme.onPrimary
 
     contentItem: AppLabel {
@@ -46,13 +46,13 @@ Button {
         radius: height / 2
         color: {
             if (button.outlined)
-                return button.pressed ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.12)
-                     : button.hovered ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.06) : "transparent"
+                return button.pressed ? Theme.alpha(Theme.primary, 0.12)
+                     : button.hovered ? Theme.alpha(Theme.primary, 0.06) : "transparent"
             if (!button.enabled)
-                return Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+                return Theme.disabledContainer
             return button.pressed ? Qt.darker(Theme.primary, 1.15) : button.hovered ? Qt.lighter(Theme.primary, 1.08) : Theme.primary
         }
         border.width: button.outlined ? 1 : 0
-        border.color: button.enabled ? Theme.outline : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+        border.color: button.enabled ? Theme.outline : Theme.disabledContainer
     }
 }

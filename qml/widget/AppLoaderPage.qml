@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Kivo
 
 // The frame of a screen whose content comes from one load: a pinned title bar (leading control,
 // title, actions, and a refresh button while refreshable and not loading) over a list that shows
@@ -75,7 +76,7 @@ RoutePage {
     Loader {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
+        anchors.margins: Theme.spacingXLarge
         active: page.floatingButton !== null
         sourceComponent: page.floatingButton
     }

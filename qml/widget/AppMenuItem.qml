@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Kivo
 
 // A menu entry row: icon, label, optional second line and, for in-application links, a
-// forward arrow. A link opens (or, when nothing can open it, is copied); else action runs.
+// forward arrow. A link opens (or, when nothing can open it, is copied); else action runs. An
+// entry whose link leads to a screen the client does not have is not shown.
 ItemDelegate {
     id: item
     property string iconName: ""
@@ -16,14 +17,15 @@ ItemDelegate {
     property color contentColor: Theme.onSurface
     signal activated()
 
+    visible: Links.knowsLink(link)
     Layout.fillWidth: true
     width: parent ? parent.width : implicitWidth
     implicitHeight: subtitle.length > 0 ? 64 : 52
     leftPadding: 20
-    rightPadding: 16
+    rightPadding: Theme.spacingLarge
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         Icon {
             visible: item.iconName.length > 0
             name: item.iconName
@@ -32,12 +34,12 @@ ItemDelegate {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXXSmall
             AppLabel {
                 Layout.fillWidth: true
                 text: item.label
                 elide: Text.ElideRight
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontTitleSmall
                 color: item.contentColor
             }
             AppLabel {
@@ -45,7 +47,7 @@ ItemDelegate {
                 visible: item.subtitle.length > 0
                 text: item.subtitle
                 elide: Text.ElideRight
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontLabel
                 color: item.contentColor
                 opacity: 0.7
             }

@@ -13,7 +13,7 @@ Rectangle {
     AppLabel {
         id: label
         anchors.centerIn: parent
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontLabel
         color: Theme.onPrimaryContainer
     }
 }

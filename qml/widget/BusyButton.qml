@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kivo
 
 // A form's primary button: full width within the form's margins; while busy a spinner takes
 // the place of its label.
@@ -9,8 +10,8 @@ AppButton {
     property string label
     property bool busy: false
     Layout.fillWidth: true
-    Layout.leftMargin: 16
-    Layout.rightMargin: 16
+    Layout.leftMargin: Theme.spacingLarge
+    Layout.rightMargin: Theme.spacingLarge
     text: busy ? "" : label
     BusyIndicator {
         anchors.centerIn: parent

@@ -27,7 +27,7 @@ Item {
         glowRadius: face.glow
         spread: 0.2
         cornerRadius: width / 2 + glowRadius
-        color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.5)
+        color: Theme.alpha(Theme.primary, 0.5)
     }
     Rectangle {
         id: disc

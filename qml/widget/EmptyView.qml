@@ -14,7 +14,7 @@ Item {
     ColumnLayout {
         id: column
         anchors.centerIn: parent
-        spacing: 12
+        spacing: Theme.spacingMedium
         Image {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 140
@@ -34,7 +34,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             visible: root.caption === null
             text: "暫無" + root.noun
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             color: Theme.onSurfaceVariant
         }
     }

@@ -13,7 +13,7 @@ Item {
     ColumnLayout {
         id: column
         anchors.centerIn: parent
-        spacing: 12
+        spacing: Theme.spacingMedium
         Image {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: 160
@@ -26,13 +26,13 @@ Item {
             objectName: "errorText"
             Layout.alignment: Qt.AlignHCenter
             text: root.text
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontTitleSmall
             color: Theme.onSurfaceVariant
         }
         AppButton {
             objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 4
+            Layout.topMargin: Theme.spacingXSmall
             compact: true
             outlined: true
             text: "重試"

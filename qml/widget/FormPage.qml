@@ -35,19 +35,19 @@ FormFrame {
     }
     Loader {
         Layout.fillWidth: true
-        Layout.leftMargin: 16
-        Layout.rightMargin: 16
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.rightMargin: Theme.spacingLarge
         active: page.note !== null
         visible: active
         sourceComponent: page.note
     }
     Button {
         objectName: "formLink"
-        Layout.leftMargin: 8
+        Layout.leftMargin: Theme.spacingSmall
         visible: page.linkLabel.length > 0
         flat: true
         text: page.linkLabel
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontBody
         font.underline: true
         font.capitalization: Font.MixedCase
         Material.foreground: Theme.primary
@@ -55,7 +55,7 @@ FormFrame {
     }
     BusyButton {
         objectName: "primaryButton"
-        Layout.topMargin: 16
+        Layout.topMargin: Theme.spacingLarge
         label: page.primaryLabel
         busy: page.busy
         clickAction: page.formEnabled && !page.busy && page.allValid ? page.submit : null
@@ -63,9 +63,9 @@ FormFrame {
     AppButton {
         objectName: "secondaryButton"
         Layout.fillWidth: true
-        Layout.leftMargin: 16
-        Layout.rightMargin: 16
-        Layout.topMargin: 12
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.rightMargin: Theme.spacingLarge
+        Layout.topMargin: Theme.spacingMedium
         visible: page.secondaryLabel.length > 0
         outlined: true
         text: page.secondaryLabel

@@ -29,18 +29,18 @@ Item {
                 Image {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.margins: 32
+                    Layout.margins: Theme.spacingXXLarge
                     source: pageData.image || ""
                     fillMode: Image.PreserveAspectFit
                     mipmap: true
                 }
                 AppLabel {
                     Layout.fillWidth: true
-                    Layout.bottomMargin: 8
+                    Layout.bottomMargin: Theme.spacingSmall
                     text: pageData.caption || ""
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    font.pixelSize: 22
+                    font.pixelSize: Theme.fontHeadlineSmall
                     font.weight: Font.Medium
                     color: Theme.onSurface
                 }

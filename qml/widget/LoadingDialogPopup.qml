@@ -11,19 +11,19 @@ DialogPopup {
     preferredWidth: 240
 
     contentItem: ColumnLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         WaveDots {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 28
         }
         AppLabel {
             Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 24
+            Layout.bottomMargin: Theme.spacingXLarge
             Layout.maximumWidth: 200
             text: busy.text
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             color: Theme.onSurface
         }
     }

@@ -75,9 +75,9 @@ Item {
         RowLayout {
             id: row
             anchors.fill: parent
-            anchors.leftMargin: 16
+            anchors.leftMargin: Theme.spacingLarge
             anchors.rightMargin: action.visible ? 4 : 16
-            spacing: 8
+            spacing: Theme.spacingSmall
             AppLabel {
                 id: noticeText
                 objectName: "noticeText"
@@ -85,7 +85,7 @@ Item {
                 Layout.topMargin: 6
                 Layout.bottomMargin: 6
                 wrapMode: Text.Wrap
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: Theme.background
             }
             Button {
@@ -94,7 +94,7 @@ Item {
                 property string route
                 visible: text.length > 0
                 flat: true
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.weight: Font.Medium
                 Material.foreground: Theme.primaryContainer
                 onClicked: {

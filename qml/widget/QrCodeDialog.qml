@@ -18,7 +18,7 @@ DialogPopup {
         QrCode {
             objectName: "largeQrCode"
             anchors.fill: parent
-            anchors.margins: 8
+            anchors.margins: Theme.spacingSmall
             text: dialog.text
             color: dialog.color
             background: "white"

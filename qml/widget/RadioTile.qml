@@ -16,7 +16,7 @@ ItemDelegate {
     onClicked: picked(value)
 
     contentItem: RowLayout {
-        spacing: 16
+        spacing: Theme.spacingLarge
         Rectangle {
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
@@ -36,7 +36,7 @@ ItemDelegate {
         AppLabel {
             Layout.fillWidth: true
             text: tile.label
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             color: Theme.onSurface
             elide: Text.ElideRight
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kivo
 
 // The frame of a screen whose loaded content is split into tabs. Each view in `views` may declare
 // `property var value` (the loaded value) and `property var page` (this page, for page.update()).
@@ -71,7 +72,7 @@ RoutePage {
                     TabButton {
                         required property string modelData
                         text: modelData
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontBodyLarge
                     }
                 }
             }
@@ -101,7 +102,7 @@ RoutePage {
     Loader {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
+        anchors.margins: Theme.spacingXLarge
         active: page.floatingButton !== null && !page.loading
         sourceComponent: page.floatingButton
     }

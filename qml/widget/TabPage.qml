@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Kivo
 
 // A page titled "線路" with scrollable, centred tabs and one view per tab. tabChanged reports
 // the chosen tab; viewReady hands over each view once it is drawn (for its list's scrolling).
@@ -39,7 +40,7 @@ RoutePage {
                         required property string modelData
                         text: modelData
                         width: implicitWidth
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontTitleSmall
                     }
                 }
             }

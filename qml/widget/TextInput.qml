@@ -46,8 +46,8 @@ Item {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 4
+        anchors.margins: Theme.spacingLarge
+        spacing: Theme.spacingXSmall
 
         TextField {
             id: field
@@ -59,13 +59,13 @@ Item {
             enabled: root.inputEnabled
             echoMode: root.password && !root.revealed ? TextField.Password : TextField.Normal
             inputMethodHints: root.password ? Qt.ImhNoPredictiveText | Qt.ImhSensitiveData : Qt.ImhNone
-            font.pixelSize: 16
-            color: enabled ? Theme.onSurface : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+            font.pixelSize: Theme.fontTitleSmall
+            color: enabled ? Theme.onSurface : Theme.disabledContent
             placeholderTextColor: Theme.onSurfaceVariant
             leftPadding: 14
             rightPadding: root.password ? 48 : 14
-            topPadding: 16
-            bottomPadding: 16
+            topPadding: Theme.spacingLarge
+            bottomPadding: Theme.spacingLarge
             onTextEdited: root.edited(text)
             Keys.onReturnPressed: root.lastOfGroup ? root.done() : root.next()
             Keys.onEnterPressed: root.lastOfGroup ? root.done() : root.next()
@@ -76,7 +76,7 @@ Item {
                 border.color: root.errorText.length > 0 ? Theme.error
                             : field.activeFocus ? Theme.primary
                             : field.enabled ? Theme.outline
-                            : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+                            : Theme.disabledContainer
                 // The label sits in the outline.
                 Rectangle {
                     x: 10
@@ -89,7 +89,7 @@ Item {
                         id: labelText
                         anchors.centerIn: parent
                         text: root.label
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontLabel
                         color: root.errorText.length > 0 ? Theme.error
                              : field.activeFocus ? Theme.primary : Theme.onSurfaceVariant
                     }
@@ -100,7 +100,7 @@ Item {
                 objectName: "revealButton"
                 visible: root.password
                 anchors.right: parent.right
-                anchors.rightMargin: 4
+                anchors.rightMargin: Theme.spacingXSmall
                 anchors.verticalCenter: parent.verticalCenter
                 focusPolicy: Qt.NoFocus
                 activeFocusOnTab: false
@@ -116,7 +116,7 @@ Item {
             visible: root.errorText.length > 0
             text: root.errorText
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontLabel
             color: Theme.error
         }
     }

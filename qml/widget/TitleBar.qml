@@ -12,7 +12,7 @@ ToolBar {
     property bool canGoBack: false
     property Component leading: null
     default property alias actions: actionRow.data
-    property int titleSize: 22
+    property int titleSize: Theme.fontHeadlineSmall
 
     implicitHeight: 64
     Material.background: Theme.background
@@ -21,14 +21,14 @@ ToolBar {
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: bar.canGoBack || bar.leading ? 4 : 20
-        anchors.rightMargin: 8
-        spacing: 4
+        anchors.rightMargin: Theme.spacingSmall
+        spacing: Theme.spacingXSmall
 
         IconButton {
             objectName: "backButton"
             visible: bar.canGoBack && !bar.leading
             iconName: "back"
-            onClicked: Router.pop()
+            onClicked: Router.back()
         }
         Loader {
             active: bar.leading !== null

@@ -69,20 +69,20 @@ FormFrame {
 
     Column {
         Layout.fillWidth: true
-        Layout.leftMargin: 16
-        Layout.rightMargin: 16
-        spacing: 2
-        AppLabel { text: page.helpText[0]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
-        AppLabel { width: parent.width; wrapMode: Text.Wrap; text: page.helpText[1]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+        Layout.leftMargin: Theme.spacingLarge
+        Layout.rightMargin: Theme.spacingLarge
+        spacing: Theme.spacingXXSmall
+        AppLabel { text: page.helpText[0]; font.pixelSize: Theme.fontBody; color: Theme.onSurfaceVariant }
+        AppLabel { width: parent.width; wrapMode: Text.Wrap; text: page.helpText[1]; font.pixelSize: Theme.fontBody; color: Theme.onSurfaceVariant }
         Row {
-            AppLabel { text: page.helpText[2]; font.pixelSize: 14; color: Theme.onSurfaceVariant }
+            AppLabel { text: page.helpText[2]; font.pixelSize: Theme.fontBody; color: Theme.onSurfaceVariant }
             AppLabel {
                 objectName: "sendLink"
                 text: page.sendText
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.underline: true
-                color: page.sendActive ? "#22795A"
-                     : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                color: page.sendActive ? Theme.primary
+                     : Theme.disabledContent
                 TapHandler { enabled: page.sendActive; onTapped: page.sendCode() }
                 HoverHandler { cursorShape: page.sendActive ? Qt.PointingHandCursor : Qt.ArrowCursor }
             }
@@ -90,7 +90,7 @@ FormFrame {
     }
     BusyButton {
         objectName: "primaryButton"
-        Layout.topMargin: 24
+        Layout.topMargin: Theme.spacingXLarge
         label: page.primaryLabel
         busy: page.busy
         clickAction: !page.busy && page.inputsValid && page.codeValid ? page.submit : null

@@ -1,6 +1,7 @@
 import QtQuick
+import Kivo
 
-// A vertical dotted line: dashes 3 long every 6, 1 wide, grey.
+// A vertical dotted line: dashes 3 long every 6, 1 wide, in the outline colour.
 Item {
     id: line
     implicitWidth: 1
@@ -12,7 +13,7 @@ Item {
             y: index * 6
             width: 1
             height: 3
-            color: "#9E9E9E"
+            color: Theme.outline
         }
     }
 }

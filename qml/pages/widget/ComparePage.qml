@@ -31,11 +31,11 @@ Popup {
         AppLabel {
             Layout.fillWidth: true
             Layout.leftMargin: 20
-            Layout.topMargin: 12
-            Layout.bottomMargin: 12
+            Layout.topMargin: Theme.spacingMedium
+            Layout.bottomMargin: Theme.spacingMedium
             text: line.row === null ? "特性" : (line.row.length > 0 ? line.row[0] : "")
             wrapMode: Text.Wrap
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             font.bold: line.row === null
             color: Theme.onSurface
         }
@@ -53,7 +53,7 @@ Popup {
                     anchors.centerIn: parent
                     visible: line.row === null
                     text: cell.modelData.name
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     font.bold: true
                     color: Theme.onSurface
                 }
@@ -74,7 +74,7 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             Layout.preferredHeight: 64
-            Layout.leftMargin: 4
+            Layout.leftMargin: Theme.spacingXSmall
             IconButton {
                 objectName: "compareClose"
                 iconName: "close"

@@ -23,14 +23,14 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        spacing: 4
+        spacing: Theme.spacingXSmall
         Item { width: 1; height: 14 } // the empty small line
         AppLabel {
             objectName: "stateLabel"
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.labels[Math.max(0, Math.min(3, root.state))]
             color: Theme.primary
-            font.pixelSize: 22
+            font.pixelSize: Theme.fontHeadlineSmall
             font.weight: Font.DemiBold
         }
         AppLabel {
@@ -39,7 +39,7 @@ Item {
             text: "正在消耗高速流量"
             opacity: root.state === 2 && root.highSpeed ? 0.7 : 0
             color: Theme.primary
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontLabel
             Behavior on opacity { NumberAnimation { duration: 300 } }
         }
     }

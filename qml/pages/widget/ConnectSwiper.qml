@@ -52,7 +52,7 @@ Item {
         Rectangle {
             radius: 12
             color: Theme.surface
-            border.color: Qt.rgba(Theme.outline.r, Theme.outline.g, Theme.outline.b, 0.25)
+            border.color: Theme.alpha(Theme.outline, 0.25)
             RowLayout {
                 anchors.centerIn: parent
                 spacing: 36
@@ -61,6 +61,7 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
+                enabled: Router.knowsRoute("/personal/plans")
                 cursorShape: Qt.PointingHandCursor
                 onClicked: Router.push("/personal/plans")
             }

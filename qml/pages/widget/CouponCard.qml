@@ -66,7 +66,7 @@ Item {
         ColumnLayout {
             Layout.preferredWidth: 90
             Layout.fillHeight: true
-            spacing: 2
+            spacing: Theme.spacingXXSmall
             Item { Layout.fillHeight: true }
             Row {
                 objectName: "discount"
@@ -74,7 +74,7 @@ Item {
                 AppLabel {
                     visible: text.length > 0
                     text: card.discountText.currency
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     font.bold: true
                     color: Theme.primary
                     anchors.baseline: figure.baseline
@@ -83,14 +83,14 @@ Item {
                     id: figure
                     objectName: "discountFigure"
                     text: card.discountText.figure
-                    font.pixelSize: 32
+                    font.pixelSize: Theme.fontDisplay
                     font.bold: true
                     color: Theme.primary
                 }
                 AppLabel {
                     visible: text.length > 0
                     text: card.discountText.fraction
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     font.bold: true
                     color: Theme.primary
                     anchors.baseline: figure.baseline
@@ -98,7 +98,7 @@ Item {
                 AppLabel {
                     visible: text.length > 0
                     text: card.discountText.unit
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     color: Theme.primary
                     anchors.baseline: figure.baseline
                 }
@@ -107,7 +107,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
                 objectName: "condition"
                 text: card.coupon ? CouponTexts.condition(card.coupon.amount) : ""
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontLabel
                 color: Theme.onSurfaceVariant
             }
             Item { Layout.fillHeight: true }
@@ -132,7 +132,7 @@ Item {
                     objectName: "title"
                     width: parent.width
                     text: card.coupon ? card.coupon.title : ""
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Theme.onSurface
@@ -140,7 +140,7 @@ Item {
                 AppLabel {
                     objectName: "statusText"
                     text: card.active ? card.expiryLine.text : card.reasonLine.text
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontLabel
                     color: card.active ? (card.expiryLine.error ? Theme.error : Theme.onSurfaceVariant)
                                        : (card.reasonLine.disabled ? Theme.outline : Theme.onSurfaceVariant)
                 }

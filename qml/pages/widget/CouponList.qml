@@ -17,9 +17,9 @@ Item {
         anchors.fill: parent
         visible: root.coupons.length > 0
         clip: true
-        topMargin: 8
-        bottomMargin: 8
-        spacing: 8
+        topMargin: Theme.spacingSmall
+        bottomMargin: Theme.spacingSmall
+        spacing: Theme.spacingSmall
         model: root.coupons
         // qmllint disable unqualified
         delegate: CouponCard {
@@ -36,10 +36,10 @@ Item {
                     objectName: "useButton"
                     flat: true
                     text: "使用"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontBodySmall
                     implicitHeight: 32
-                    leftPadding: 12
-                    rightPadding: 12
+                    leftPadding: Theme.spacingMedium
+                    rightPadding: Theme.spacingMedium
                     background: Rectangle {
                         radius: height / 2
                         color: "transparent"

@@ -20,7 +20,7 @@ Item {
     Column {
         anchors.centerIn: parent
         spacing: 0
-        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
+        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: Theme.fontLabelSmall; opacity: 0.7; color: Theme.onSurface }
         // The new amount slides up from below while the old one leaves upwards.
         Item {
             id: amountBox
@@ -34,14 +34,14 @@ Item {
                 id: current
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 0
-                AppLabel { id: amountNumber; text: root.number; font.pixelSize: 24; font.bold: true; color: Theme.onSurface }
-                AppLabel { text: root.unit; font.pixelSize: 12; anchors.baseline: amountNumber.baseline; color: Theme.onSurface }
+                AppLabel { id: amountNumber; text: root.number; font.pixelSize: Theme.fontHeadline; font.bold: true; color: Theme.onSurface }
+                AppLabel { text: root.unit; font.pixelSize: Theme.fontLabel; anchors.baseline: amountNumber.baseline; color: Theme.onSurface }
             }
             AppLabel {
                 id: old
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: amountBox.leaving
-                font.pixelSize: 24
+                font.pixelSize: Theme.fontHeadline
                 font.bold: true
                 opacity: 0
                 color: Theme.onSurface
@@ -61,6 +61,6 @@ Item {
                 swap.restart()
             }
         }
-        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "高速流量"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
+        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "高速流量"; font.pixelSize: Theme.fontLabelSmall; opacity: 0.7; color: Theme.onSurface }
     }
 }

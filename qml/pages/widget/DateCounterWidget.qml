@@ -35,7 +35,7 @@ Item {
         anchors.centerIn: parent
         visible: !root.counting
         text: root.shown.caption || ""
-        font.pixelSize: 14
+        font.pixelSize: Theme.fontBody
         font.bold: true
         color: Theme.onSurface
     }
@@ -43,7 +43,7 @@ Item {
         anchors.centerIn: parent
         visible: root.counting
         spacing: 0
-        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: 11; opacity: 0.7; color: Theme.onSurface }
+        AppLabel { anchors.horizontalCenter: parent.horizontalCenter; text: "剩餘"; font.pixelSize: Theme.fontLabelSmall; opacity: 0.7; color: Theme.onSurface }
         // The same height as the data ring's amount, so that both rings' lines align.
         Item {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -51,14 +51,14 @@ Item {
             height: 30
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                AppLabel { id: timeNumber; text: root.shown.number || ""; font.pixelSize: 24; font.bold: true; color: Theme.onSurface }
-                AppLabel { text: root.shown.unit || ""; font.pixelSize: 12; anchors.baseline: timeNumber.baseline; color: Theme.onSurface }
+                AppLabel { id: timeNumber; text: root.shown.number || ""; font.pixelSize: Theme.fontHeadline; font.bold: true; color: Theme.onSurface }
+                AppLabel { text: root.shown.unit || ""; font.pixelSize: Theme.fontLabel; anchors.baseline: timeNumber.baseline; color: Theme.onSurface }
             }
         }
         AppLabel {
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.controller ? root.controller.planName : ""
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontLabelSmall
             opacity: 0.7
             color: Theme.onSurface
         }

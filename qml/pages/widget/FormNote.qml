@@ -9,8 +9,7 @@ ColumnLayout {
     id: note
     property var sections: []
     // Stand-in until the theme has the disabled role.
-    readonly property color disabledColor: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
-    spacing: 2
+    spacing: Theme.spacingXXSmall
 
     // qmllint disable unqualified
     Repeater {
@@ -20,12 +19,12 @@ ColumnLayout {
             required property int index
             Layout.fillWidth: true
             Layout.topMargin: index > 0 ? 8 : 0
-            spacing: 2
+            spacing: Theme.spacingXXSmall
             AppLabel {
                 objectName: "noteHeading"
                 Layout.fillWidth: true
                 text: modelData.heading
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontLabel
                 color: Theme.onSurface
             }
             Repeater {
@@ -36,8 +35,8 @@ ColumnLayout {
                     Layout.fillWidth: true
                     text: modelData
                     wrapMode: Text.Wrap
-                    font.pixelSize: 12
-                    color: note.disabledColor
+                    font.pixelSize: Theme.fontLabel
+                    color: Theme.disabledContent
                 }
             }
         }

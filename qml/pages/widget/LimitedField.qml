@@ -18,7 +18,7 @@ ColumnLayout {
     readonly property int count: field ? TextLimit.length(field.text) + TextLimit.length(field.preeditText) : 0
     property string _accepted: ""
 
-    spacing: 4
+    spacing: Theme.spacingXSmall
 
     function editorOf(item) { return item ? (item.editor || item) : null }
     function cap() {
@@ -52,7 +52,7 @@ ColumnLayout {
         Layout.fillWidth: true
         horizontalAlignment: Text.AlignRight
         text: root.count + "/" + root.limit
-        font.pixelSize: 12
+        font.pixelSize: Theme.fontLabel
         color: root.count > root.limit ? Theme.error : Theme.onSurfaceVariant
     }
 
@@ -63,11 +63,11 @@ ColumnLayout {
             objectName: "field"
             placeholderText: root.hint
             placeholderTextColor: Theme.onSurfaceVariant
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             color: Theme.onSurface
             selectByMouse: true
-            leftPadding: 12
-            rightPadding: 12
+            leftPadding: Theme.spacingMedium
+            rightPadding: Theme.spacingMedium
             background: Rectangle {
                 radius: 4
                 color: "transparent"
@@ -93,14 +93,14 @@ ColumnLayout {
                 objectName: "field"
                 placeholderText: root.hint
                 placeholderTextColor: Theme.onSurfaceVariant
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
                 color: Theme.onSurface
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
-                leftPadding: 12
-                rightPadding: 12
-                topPadding: 12
-                bottomPadding: 12
+                leftPadding: Theme.spacingMedium
+                rightPadding: Theme.spacingMedium
+                topPadding: Theme.spacingMedium
+                bottomPadding: Theme.spacingMedium
                 background: null
             }
         }

@@ -17,7 +17,7 @@ DialogPopup {
         spacing: 0
         RowLayout {
             Layout.fillWidth: true
-            Layout.margins: 8
+            Layout.margins: Theme.spacingSmall
             IconButton {
                 objectName: "closeHelpButton"
                 iconName: "close"
@@ -37,7 +37,7 @@ DialogPopup {
                 AppLabel {
                     Layout.fillWidth: true
                     text: "網路檢測說明"
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.fontTitleLarge
                     font.bold: true
                     color: Theme.onSurface
                 }
@@ -54,7 +54,7 @@ DialogPopup {
                         Layout.fillWidth: true
                         text: modelData
                         wrapMode: Text.Wrap
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontBodyLarge
                         lineHeight: 1.3
                         color: Theme.onSurfaceVariant
                     }

@@ -17,12 +17,12 @@ Item {
     ColumnLayout {
         anchors.left: parent.left
         anchors.right: gradeBox.left
-        anchors.rightMargin: 12
+        anchors.rightMargin: Theme.spacingMedium
         anchors.verticalCenter: parent.verticalCenter
         spacing: 0
         AppLabel {
             text: row.title
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             color: Theme.onSurface
         }
         AppLabel {
@@ -31,7 +31,7 @@ Item {
             visible: row.grade > 0 && row.detail.length > 0
             text: row.detail
             elide: Text.ElideRight
-            font.pixelSize: 11
+            font.pixelSize: Theme.fontLabelSmall
             color: Theme.onSurfaceVariant
         }
     }
@@ -52,7 +52,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             visible: row.grade > 0
             name: row.grade === 1 ? "cancel" : row.grade === 2 ? "warning" : "check_circle"
-            color: row.grade === 1 ? "#E72D14" : row.grade === 2 ? "#E8B76D" : Theme.primary
+            color: row.grade === 1 ? Theme.error : row.grade === 2 ? Theme.warning : Theme.primary
         }
     }
 }

@@ -25,7 +25,7 @@ AbstractButton {
         }
     }
 
-    leftPadding: 8
+    leftPadding: Theme.spacingSmall
     rightPadding: 10
     contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 10
@@ -66,7 +66,7 @@ AbstractButton {
             text: root.node ? root.node.name : ""
             elide: Text.ElideMiddle
             maximumLineCount: 1
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             font.bold: true
             color: Theme.onPrimary
         }

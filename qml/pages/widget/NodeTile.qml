@@ -20,7 +20,7 @@ Item {
         id: card
         objectName: "tileCard"
         anchors.fill: parent
-        anchors.bottomMargin: 8
+        anchors.bottomMargin: Theme.spacingSmall
         radius: 12
         color: tap.pressed ? Qt.darker(Theme.surface, Theme.dark ? 0.8 : 1.05) : Theme.surface
         border.width: root.selected ? 2 : 1
@@ -79,10 +79,10 @@ Item {
                 Layout.minimumWidth: 0
                 Layout.preferredWidth: 0
                 Layout.preferredHeight: 45
-                spacing: 2
+                spacing: Theme.spacingXXSmall
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 4
+                    spacing: Theme.spacingXSmall
                     AppLabel {
                         id: nameLabel
                         objectName: "tileName"
@@ -96,7 +96,7 @@ Item {
                         text: root.node ? root.node.name : ""
                         elide: Text.ElideMiddle
                         maximumLineCount: 1
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontBodyLarge
                         font.bold: true
                         color: Theme.onSurface
                     }
@@ -127,13 +127,13 @@ Item {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 8
+                    spacing: Theme.spacingSmall
                     ScrollText {
                         Layout.fillWidth: true
                         Layout.minimumWidth: 0
                         Layout.preferredWidth: 0
                         text: root.node ? root.node.features : ""
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.fontLabel
                         opacity: 0.5
                     }
                     PingText {

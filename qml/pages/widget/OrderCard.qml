@@ -20,18 +20,18 @@ Rectangle {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
+        anchors.margins: Theme.spacingLarge
         spacing: 10
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacingMedium
             AppLabel {
                 objectName: "orderName"
                 Layout.fillWidth: true
                 text: card.order ? card.order.name : ""
                 elide: Text.ElideRight
-                font.pixelSize: 18
+                font.pixelSize: Theme.fontTitle
                 font.weight: Font.Medium
                 color: Theme.onSurface
             }
@@ -40,9 +40,9 @@ Rectangle {
                 visible: card.payable
                 compact: true
                 implicitHeight: 32
-                leftPadding: 16
-                rightPadding: 16
-                font.pixelSize: 13
+                leftPadding: Theme.spacingLarge
+                rightPadding: Theme.spacingLarge
+                font.pixelSize: Theme.fontBodySmall
                 text: "去支付"
                 clickAction: function () { card.controller.buy(card.order) }
             }
@@ -50,24 +50,24 @@ Rectangle {
                 objectName: "orderState"
                 visible: !card.payable
                 text: card.order ? card.order.stateString : ""
-                font.pixelSize: 14
-                color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
+                font.pixelSize: Theme.fontBody
+                color: Theme.disabledContent
             }
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacingMedium
             AppLabel {
                 objectName: "orderAmount"
                 Layout.fillWidth: true
                 text: card.order ? Currency.toCurrency(card.order.amount) : ""
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
                 color: Theme.onSurface
             }
             AppLabel {
                 objectName: "orderTime"
                 text: card.order && card.controller ? card.controller.createdText(card.order) : ""
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontBodySmall
                 color: Theme.onSurfaceVariant
             }
         }

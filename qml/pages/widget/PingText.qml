@@ -11,7 +11,7 @@ AppText {
 
     text: state.text
     color: state.color
-    font.pixelSize: 12
+    font.pixelSize: Theme.fontLabel
     font.bold: true
 
     PingTextState {

@@ -17,9 +17,6 @@ Rectangle {
     readonly property bool discounted: usable.length > 0
     readonly property real best: discounted ? usable[0].discount : 0
     readonly property var words: plan ? controller.labelWords(plan.label) : []
-    // Stand-ins until the theme has the secondary and error-container roles.
-    readonly property color secondaryColor: Theme.onSurfaceVariant
-    readonly property color errorContainer: Theme.dark ? "#93000A" : "#FFDAD6"
 
     radius: 12
     color: "transparent"
@@ -30,15 +27,15 @@ Rectangle {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
+        anchors.margins: Theme.spacingLarge
+        spacing: Theme.spacingSmall
 
         AppLabel {
             objectName: "planTitle"
             Layout.fillWidth: true
             text: card.plan ? card.controller.titleText(card.plan) : ""
             wrapMode: Text.Wrap
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontTitle
             font.weight: Font.Medium
             color: Theme.onSurface
         }
@@ -46,30 +43,30 @@ Rectangle {
             objectName: "planPrice"
             Layout.fillWidth: true
             text: card.plan ? card.controller.priceLine(card.plan.price, card.plan.validity) : ""
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontBody
             font.strikeout: card.discounted
             color: card.discounted ? Theme.outline : Theme.onSurface
         }
         RowLayout {
             visible: card.discounted
-            spacing: 8
+            spacing: Theme.spacingSmall
             AppLabel {
                 objectName: "planNewPrice"
                 text: card.discounted ? card.controller.priceLine(card.plan.price - card.best, card.plan.validity) : ""
-                font.pixelSize: 16
+                font.pixelSize: Theme.fontTitleSmall
                 font.weight: Font.Medium
-                color: card.secondaryColor
+                color: Theme.secondary
             }
             Rectangle {
                 implicitWidth: 80
                 implicitHeight: 16
                 radius: 3
-                color: card.errorContainer
+                color: Theme.errorContainer
                 AppLabel {
                     objectName: "planSavedTag"
                     anchors.centerIn: parent
                     text: card.discounted ? card.controller.savedTag(card.best) : ""
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.fontLabelXSmall
                     color: Theme.error
                 }
             }
@@ -79,12 +76,12 @@ Rectangle {
             Layout.fillWidth: true
             text: card.plan ? card.controller.detailsText(card.plan) : ""
             lineHeight: 1.2
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontBodySmall
             color: Theme.onSurfaceVariant
         }
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacingMedium
             Flow {
                 objectName: "planTags"
                 Layout.fillWidth: true

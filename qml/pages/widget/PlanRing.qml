@@ -6,7 +6,7 @@ import Kivo
 Item {
     id: root
     property real value: 0
-    property color color: Theme.dark ? "#9ED4B8" : "#3F8A6A" // the secondary tone
+    property color color: Theme.primary
     implicitWidth: 100
     implicitHeight: 100
     Behavior on value { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
@@ -16,7 +16,7 @@ Item {
         layer.enabled: true
         layer.samples: 4
         ShapePath {
-            strokeColor: Qt.rgba(root.color.r, root.color.g, root.color.b, 0.18)
+            strokeColor: Theme.alpha(root.color, 0.18)
             strokeWidth: 5
             fillColor: "transparent"
             PathAngleArc { centerX: 50; centerY: 50; radiusX: 47.5; radiusY: 47.5; startAngle: 0; sweepAngle: 360 }

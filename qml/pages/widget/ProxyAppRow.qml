@@ -14,10 +14,10 @@ ItemDelegate {
 
     width: parent ? parent.width : implicitWidth
     leftPadding: 20
-    rightPadding: 16
+    rightPadding: Theme.spacingLarge
 
     contentItem: RowLayout { // qmllint disable deferred-property-id
-        spacing: 16
+        spacing: Theme.spacingLarge
         Item {
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
@@ -45,7 +45,7 @@ ItemDelegate {
             Layout.fillWidth: true
             text: row.name
             elide: Text.ElideRight
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             color: Theme.onSurface
         }
         Icon {

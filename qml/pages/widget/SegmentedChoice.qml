@@ -51,7 +51,7 @@ Item {
                         anchors.fill: parent
                         visible: segment.hovered && !segment.chosen
                         radius: segment.first || segment.last ? height / 2 : 0
-                        color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
+                        color: Theme.alpha(Theme.onSurface, 0.06)
                     }
                     Rectangle {
                         visible: !segment.first
@@ -64,7 +64,7 @@ Item {
                     text: segment.modelData.label
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     font.weight: Font.Medium
                     color: Theme.onSurface
                 }

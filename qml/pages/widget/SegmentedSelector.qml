@@ -40,7 +40,7 @@ Rectangle {
                         anchors.margins: 1
                         radius: segment.index === 0 || segment.index === selector.options.length - 1 ? height / 2 : 0
                         color: segment.selected ? Theme.secondaryContainer
-                             : segment.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.06)
+                             : segment.hovered ? Theme.alpha(Theme.onSurface, 0.06)
                                                : "transparent"
                         // Square off the inner side of an end segment.
                         Rectangle {
@@ -63,7 +63,7 @@ Rectangle {
                     text: segment.modelData.name
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.fontBody
                     font.weight: Font.Medium
                     color: segment.selected ? Theme.onPrimaryContainer : Theme.onSurface
                 }

@@ -11,5 +11,5 @@ TextEdit {
     color: Theme.onSurface
     selectionColor: Theme.primary
     selectedTextColor: Theme.onPrimary
-    font.pixelSize: 15
+    font.pixelSize: Theme.fontBodyLarge
 }

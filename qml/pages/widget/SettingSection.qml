@@ -9,8 +9,8 @@ AppLabel {
     leftPadding: 20
     rightPadding: 20
     topPadding: first ? 8 : 20
-    bottomPadding: 4
-    font.pixelSize: 14
+    bottomPadding: Theme.spacingXSmall
+    font.pixelSize: Theme.fontBody
     font.weight: Font.Medium
     color: Theme.primary
 }

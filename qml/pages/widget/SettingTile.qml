@@ -19,7 +19,6 @@ ItemDelegate {
     property bool arrow: false
     signal activated()
 
-    readonly property color disabledText: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)
 
     width: parent ? parent.width : implicitWidth
     leftPadding: 20
@@ -29,17 +28,17 @@ ItemDelegate {
     onClicked: activated()
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Theme.spacingMedium
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingXXSmall
             AppLabel {
                 objectName: "tileTitle"
                 Layout.fillWidth: true
                 text: tile.title
                 wrapMode: Text.Wrap
-                font.pixelSize: 16
-                color: tile.enabled ? Theme.onSurface : tile.disabledText
+                font.pixelSize: Theme.fontTitleSmall
+                color: tile.enabled ? Theme.onSurface : Theme.disabledContent
             }
             AppLabel {
                 objectName: "tileSubtitle"
@@ -47,30 +46,30 @@ ItemDelegate {
                 visible: tile.subtitle.length > 0
                 text: tile.subtitle
                 wrapMode: Text.Wrap
-                font.pixelSize: 12
-                color: tile.enabled ? Theme.onSurfaceVariant : tile.disabledText
+                font.pixelSize: Theme.fontLabel
+                color: tile.enabled ? Theme.onSurfaceVariant : Theme.disabledContent
             }
             AppLabel {
                 objectName: "tileDetail"
                 Layout.fillWidth: true
                 visible: tile.detail.length > 0
                 text: tile.detail
-                font.pixelSize: 12
-                color: tile.enabled ? Theme.primary : tile.disabledText
+                font.pixelSize: Theme.fontLabel
+                color: tile.enabled ? Theme.primary : Theme.disabledContent
             }
         }
         AppLabel {
             objectName: "tileValue"
             visible: tile.value.length > 0
             text: tile.value
-            font.pixelSize: 14
-            color: tile.enabled ? tile.valueColor : tile.disabledText
+            font.pixelSize: Theme.fontBody
+            color: tile.enabled ? tile.valueColor : Theme.disabledContent
         }
         Icon {
             visible: tile.arrow
             name: "chevron_right"
             size: 20
-            color: tile.enabled ? Theme.onSurfaceVariant : tile.disabledText
+            color: tile.enabled ? Theme.onSurfaceVariant : Theme.disabledContent
         }
         Switch {
             objectName: "tileSwitch"

@@ -13,22 +13,22 @@ ItemDelegate {
     property bool selecting: false
     property bool selected: false
 
-    leftPadding: 16
-    rightPadding: 16
+    leftPadding: Theme.spacingLarge
+    rightPadding: Theme.spacingLarge
     topPadding: 14
     bottomPadding: 14
 
     background: Rectangle {
         radius: 12
         color: card.selected ? Theme.secondaryContainer
-             : card.pressed ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.08)
-             : card.hovered ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.04) : "transparent"
+             : card.pressed ? Theme.alpha(Theme.onSurface, 0.08)
+             : card.hovered ? Theme.alpha(Theme.onSurface, 0.04) : "transparent"
         border.width: 1
         border.color: Theme.outlineVariant
     }
 
     contentItem: RowLayout {
-        spacing: 12
+        spacing: Theme.spacingMedium
         Item {
             visible: card.selecting
             Layout.preferredWidth: 20
@@ -47,13 +47,13 @@ ItemDelegate {
             Layout.fillWidth: true
             text: card.domain
             elide: Text.ElideRight
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             color: Theme.onSurface
         }
         AppLabel {
             objectName: "ruleStrategy"
             text: card.strategy === 0 ? "直連" : "代理"
-            font.pixelSize: 15
+            font.pixelSize: Theme.fontBodyLarge
             font.bold: true
             color: card.strategy === 0 ? Theme.onSurface : Theme.primary
         }

@@ -23,7 +23,7 @@ Popup {
     component Note: AppLabel {
         Layout.fillWidth: true
         wrapMode: Text.Wrap
-        font.pixelSize: 15
+        font.pixelSize: Theme.fontBodyLarge
         lineHeight: 1.3
         color: Theme.onSurface
     }
@@ -32,8 +32,8 @@ Popup {
         spacing: 0
         IconButton {
             objectName: "closeHelpButton"
-            Layout.leftMargin: 4
-            Layout.topMargin: 8
+            Layout.leftMargin: Theme.spacingXSmall
+            Layout.topMargin: Theme.spacingSmall
             iconName: "close"
             onClicked: help.close()
         }
@@ -52,13 +52,13 @@ Popup {
                     x: 24
                     y: 16
                     width: parent.width - 48
-                    spacing: 16
+                    spacing: Theme.spacingLarge
                     AppLabel {
                         Layout.fillWidth: true
-                        Layout.bottomMargin: 8
+                        Layout.bottomMargin: Theme.spacingSmall
                         text: "僅在智能代理模式下生效"
                         wrapMode: Text.Wrap
-                        font.pixelSize: 24
+                        font.pixelSize: Theme.fontHeadline
                         font.bold: true
                         color: Theme.onSurface
                     }

@@ -17,7 +17,7 @@ Item {
         id: card
         objectName: "ticketCard"
         anchors.fill: parent
-        anchors.bottomMargin: 8
+        anchors.bottomMargin: Theme.spacingSmall
         radius: 10
         color: tap.pressed ? Qt.darker(Theme.surface, Theme.dark ? 0.8 : 1.05) : Theme.surface
         border.width: 1
@@ -25,9 +25,9 @@ Item {
 
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 16
+            anchors.leftMargin: Theme.spacingLarge
             anchors.rightMargin: 10
-            spacing: 8
+            spacing: Theme.spacingSmall
 
             ColumnLayout {
                 Layout.fillWidth: true
@@ -43,7 +43,7 @@ Item {
                         text: root.ticket.title || ""
                         wrapMode: Text.NoWrap
                         maximumLineCount: 1
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.fontTitleSmall
                         font.bold: true
                         color: Theme.onSurface
                     }
@@ -55,7 +55,7 @@ Item {
                         visible: title.implicitWidth > titleBox.width
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: Qt.rgba(card.color.r, card.color.g, card.color.b, 0) }
+                            GradientStop { position: 0; color: Theme.alpha(card.color, 0) }
                             GradientStop { position: 1; color: card.color }
                         }
                     }
@@ -65,14 +65,14 @@ Item {
                     Layout.fillWidth: true
                     text: root.ticket.createdAt || ""
                     elide: Text.ElideRight
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontBodySmall
                     color: Theme.onSurfaceVariant
                 }
             }
             AppLabel {
                 objectName: "ticketState"
                 text: root.ticket.stateLabel || ""
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 color: root.ticket.state === 0 ? Theme.primary : Theme.onSurfaceVariant
             }
             Icon {

@@ -17,7 +17,7 @@ Item {
         anchors.fill: parent
         visible: root.tickets.length > 0
         clip: true
-        topMargin: 12
+        topMargin: Theme.spacingMedium
         bottomMargin: 88 // the last card clears the floating button
         model: root.tickets
         // qmllint disable unqualified
@@ -39,13 +39,13 @@ Item {
         caption: Row {
             AppLabel {
                 text: "暫無數據，"
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
                 color: Theme.onSurfaceVariant
             }
             AppLabel {
                 objectName: "createLink"
                 text: "提交反饋"
-                font.pixelSize: 15
+                font.pixelSize: Theme.fontBodyLarge
                 font.underline: true
                 color: Theme.primary
                 MouseArea {

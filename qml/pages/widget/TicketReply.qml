@@ -16,14 +16,14 @@ Rectangle {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
+        anchors.margins: Theme.spacingMedium
+        spacing: Theme.spacingSmall
         RowLayout {
             Layout.fillWidth: true
             AppLabel {
                 objectName: "replyAuthor"
                 text: root.reply.author || ""
-                font.pixelSize: 14
+                font.pixelSize: Theme.fontBody
                 font.bold: true
                 color: root.mine ? Theme.onSurface : Theme.onPrimaryContainer
             }
@@ -31,7 +31,7 @@ Rectangle {
             AppLabel {
                 objectName: "replyTime"
                 text: root.reply.createdAt || ""
-                font.pixelSize: 12
+                font.pixelSize: Theme.fontLabel
                 color: root.mine ? Theme.onSurfaceVariant : Theme.onPrimaryContainer
             }
         }

@@ -24,7 +24,7 @@ AbstractButton {
     Timer { id: openLater; interval: 200; onTriggered: Links.openUrl(root.site.uri) }
 
     contentItem: Column { // qmllint disable deferred-property-id
-        spacing: 4
+        spacing: Theme.spacingXSmall
         Item {
             width: 44
             height: 44
@@ -48,7 +48,7 @@ AbstractButton {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: root.site ? root.site.name : ""
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontLabel
             color: Theme.onSurface
         }
     }
