@@ -148,8 +148,9 @@ class BackendApp:
             form = request.form() if request.path.startswith("/api/") else {}
         except ApiError:
             form = {"<unreadable>": ""}
+        client = request.scope.get("client") or ("",)
         self.requests.add(request.method, request.path, request.query, form,
-                          request.scope.get("http_version", ""), request.scope.get("scheme", ""))
+                          request.scope.get("http_version", ""), request.scope.get("scheme", ""), client[0])
 
     @staticmethod
     async def _send(send, receive, response):

@@ -139,6 +139,21 @@ def link_duration(app, request, body):
     app.fleet.link_duration_s = _field(body, "seconds", int)
 
 
+def link_server(app, request, body):
+    # A host name for the links (the test bed's resolvers know it); null goes back to the address.
+    server = _field(body, "server", str, None, False)
+    if server is not None and (not server or len(server) > 253 or any(c in server for c in ":/?#@ ")):
+        raise ApiError(-400, "server must be a host name", 400)
+    app.fleet.link_server = server
+
+
+def echo_peers(app, request, body):
+    if request.method == "DELETE":
+        app.echo_delays.peers.clear()
+        return None
+    return list(app.echo_delays.peers)
+
+
 def dns(app, request, body):
     records = _field(body, "records", list)
     for record in records:
@@ -349,6 +364,8 @@ ENDPOINTS = {
     "email_code": (("GET",), email_code),
     "requests": (("GET", "DELETE"), requests),
     "echo_delay": (("POST",), echo_delay),
+    "link_server": (("POST",), link_server),
+    "echo_peers": (("GET", "DELETE"), echo_peers),
     "allow_ping": (("POST",), allow_ping),
     "link_duration": (("POST",), link_duration),
     "dns": (("POST",), dns),
