@@ -36,7 +36,7 @@ RoutePage {
             Layout.preferredWidth: Math.min(implicitWidth, page.width)
             Repeater {
                 model: page.names
-                TabButton {
+                AppTabButton {
                     required property string modelData
                     text: modelData
                     width: implicitWidth
