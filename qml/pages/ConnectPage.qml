@@ -128,6 +128,8 @@ Page {
         y: parent ? parent.height - height : 0
         padding: 0
         background: Rectangle { color: Theme.surface; radius: 16; Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color } }
+        // The style's own backdrop turns light grey in the dark theme.
+        Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.45) }
         enter: Transition { NumberAnimation { property: "y"; from: websiteSheet.parent.height; duration: 220; easing.type: Easing.OutCubic } }
         onOpened: sheetPage.opened()
         contentItem: WebsitePage { // qmllint disable deferred-property-id

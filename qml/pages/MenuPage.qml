@@ -64,6 +64,8 @@ Rectangle {
             clip: true
             contentHeight: entries.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
+            // On a short window the entries scroll: say so.
+            ScrollIndicator.vertical: ScrollIndicator { active: parent.contentHeight > parent.height }
             ColumnLayout {
                 id: entries
                 objectName: "menuEntries"

@@ -122,7 +122,7 @@ Item {
             compare(link.text, "發送驗證碼")
             typeInto(page, "email", "c@d.cn")
             verify(page.sendActive)
-            compare(String(link.color), "#22795a")
+            compare(String(link.color), String(Theme.primary))
         }
 
         function test_countdownThenResend() {
