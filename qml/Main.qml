@@ -22,25 +22,13 @@ ApplicationWindow {
     Material.background: Theme.background
     Material.foreground: Theme.onSurface
 
-    StackView {
-        id: stack
+    RouteStack {
         objectName: "routeStack"
         anchors.fill: parent
     }
 
+    BackRequests { anchors.fill: parent }
     // Dialog routes as popups, and the floating notices above everything.
     DialogHost { anchors.fill: parent }
     NoticeLayer { anchors.fill: parent }
-
-    Connections {
-        target: Router
-        function onPushed(page, properties) { stack.push(page, properties) }
-        function onPopped(count) {
-            stack.pop(stack.get(Math.max(0, stack.depth - 1 - count)))
-        }
-        function onReplacedAll(page, properties) {
-            stack.clear(StackView.Immediate)
-            stack.push(page, properties, StackView.Immediate)
-        }
-    }
 }

@@ -5,7 +5,8 @@ import "../widget"
 import "widget"
 
 // The network test: the turning indicator with the test's status, the chosen node, the five
-// graded steps and the main button (start, cancel, start again, or choose a node first).
+// graded steps and the main button (start, cancel, start again, or choose a node first). Leaving
+// during a run first waits for the run's cancellation.
 AppPage {
     id: page
     objectName: "networkTestPage"
@@ -13,6 +14,12 @@ AppPage {
     required property var controller
     readonly property int testState: controller ? controller.state : 0
     readonly property var steps: ["本地網路", "本地網速", "線路連線", "國際網路", "國際網速"]
+
+    // A running test is cancelled, and waited for, before the screen leaves.
+    guardsBack: testState === 1
+    onBackRequested: {
+        page.controller.prepareToLeave().then(function () { Router.leave(page.routeUid) })
+    }
 
     actions: IconButton {
         objectName: "helpButton"

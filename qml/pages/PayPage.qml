@@ -5,41 +5,23 @@ import Kivo
 import "../widget"
 
 // The payment of one order: what is paid and how much, the code to scan or the payment page in
-// the browser, and the user's "已完成付款". The back button, Escape and the mouse's back button
-// ask before leaving; checking whether the order was paid is the controller's.
+// the browser, and the user's "已完成付款". Back requests ask before leaving; checking whether the
+// order was paid is the controller's.
 RoutePage {
     id: page
     objectName: "payPage"
     title: "支付"
     required property PayController controller
-    // This page is on top, with no dialog over it.
-    readonly property bool onTop: StackView.status === StackView.Active && Router.currentDialogName === routeName
-
-    function back() {
+    // Every back request asks the controller, which leaves only on "確定".
+    guardsBack: true
+    onBackRequested: {
         if (page.controller)
             page.controller.requestLeave()
     }
 
     header: TitleBar {
         title: page.title
-        leading: Component {
-            IconButton {
-                objectName: "backButton"
-                iconName: "back"
-                onClicked: page.back() // qmllint disable unqualified
-            }
-        }
-    }
-
-    Shortcut {
-        sequence: "Esc"
-        enabled: page.onTop
-        onActivated: page.back()
-    }
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.BackButton
-        onClicked: page.back()
+        canGoBack: true
     }
 
     Flickable {

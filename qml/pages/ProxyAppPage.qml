@@ -19,18 +19,9 @@ AppLoaderPage {
 
     load: function (force) { return page.controller ? page.controller.load() : null }
 
-    // The back request goes through the controller, which saves first.
-    leading: page.StackView.index > 0 ? backButton : null
-    // qmllint disable unqualified
-    Component {
-        id: backButton
-        IconButton {
-            objectName: "leaveButton"
-            iconName: "back"
-            onClicked: page.controller ? page.controller.requestLeave() : Router.pop()
-        }
-    }
-    // qmllint enable unqualified
+    // Every back request goes through the controller, which saves first.
+    guardsBack: controller !== null
+    onBackRequested: page.controller.requestLeave()
 
     // qmllint disable unqualified
     delegate: Component {

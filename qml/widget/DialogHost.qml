@@ -1,7 +1,8 @@
 import QtQuick
 import Kivo
 
-// Shows the dialog routes of the router as popups over the window.
+// Shows the dialog routes of the router as popups over the window; a dialog whose page is covered
+// by a later page is hidden until that page leaves.
 Item {
     id: host
     objectName: "dialogHost"
@@ -16,6 +17,15 @@ Item {
                 return
             }
             host.popups[uid] = component.createObject(host, properties)
+        }
+        function onDialogBackRequested(uid) {
+            const popup = host.popups[uid]
+            if (popup)
+                popup.requestBack()
+        }
+        function onStackChanged() {
+            for (const uid in host.popups)
+                host.popups[uid].covered = Router.isCovered(Number(uid))
         }
         function onDialogClosed(uid, result) {
             const popup = host.popups[uid]

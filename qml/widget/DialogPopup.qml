@@ -3,12 +3,15 @@ import QtQuick.Controls
 import Kivo
 
 // The modal frame of every dialog route. The router opens and closes it; outside clicks and the
-// back request (Escape) only ask for dismissal, which the dialog's owner may refuse.
+// back request (Escape) only ask for dismissal, which the dialog's owner may refuse. A dialog
+// belongs to the page it was opened on: while a later page covers that page it is hidden, and it
+// shows again when that page leaves.
 Popup {
     id: popup
     property int uid
     property bool dismissible: true
     property bool closedByRoute: false
+    property bool covered: false
     property real preferredWidth: 400
 
     signal dismissRequested()
@@ -43,9 +46,26 @@ Popup {
         destroy(250)
     }
 
+    // The router's back request while this dialog is on top: what Escape does.
+    function requestBack() {
+        if (dismissible)
+            close()
+    }
+
+    onCoveredChanged: {
+        if (closedByRoute)
+            return
+        if (covered)
+            close()
+        else
+            open()
+    }
     onClosed: {
-        if (!closedByRoute)
+        if (!closedByRoute && !covered)
             dismissRequested()
     }
-    Component.onCompleted: open()
+    Component.onCompleted: {
+        if (!covered)
+            open()
+    }
 }

@@ -28,7 +28,7 @@ ToolBar {
             objectName: "backButton"
             visible: bar.canGoBack && !bar.leading
             iconName: "back"
-            onClicked: Router.pop()
+            onClicked: Router.back()
         }
         Loader {
             active: bar.leading !== null

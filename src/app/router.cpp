@@ -20,7 +20,10 @@ std::pair<RouteEntry, QVariantMap> Router::makeEntry(const QString &name, const 
     const RouteDef &def = m_lookup(name);
     RouteEntry entry{m_nextUid++, name, def.page, params, args};
     QVariantMap properties = def.bind ? def.bind(m_registry, entry.uid, params, args) : QVariantMap();
-    properties.insert({{QStringLiteral("routeName"), name}, {QStringLiteral("params"), params}, {QStringLiteral("args"), args}});
+    properties.insert({{QStringLiteral("routeName"), name},
+                       {QStringLiteral("routeUid"), entry.uid},
+                       {QStringLiteral("params"), params},
+                       {QStringLiteral("args"), args}});
     return {entry, properties};
 }
 
@@ -43,7 +46,7 @@ void Router::replaceAll(const QString &name, const QVariantMap &params, const QV
     }
     // The old routes leave before the new binding runs, so a controller type can be created afresh.
     for (auto it = old.crbegin(); it != old.crend(); ++it)
-        m_registry.removeRouteBound(it->uid);
+        release(*it);
     auto [entry, properties] = makeEntry(name, params, args);
     m_stack.append(entry);
     emit replacedAll(pageUrl(entry.page), properties);
@@ -56,6 +59,67 @@ void Router::pop()
         closeDialog(m_stack.last().uid);
     else if (m_stack.size() > 1)
         dropTop(1);
+}
+
+void Router::replaceTop(const QString &name, const QVariantMap &params, const QVariantMap &args)
+{
+    if (m_stack.isEmpty()) {
+        push(name, params, args);
+        return;
+    }
+    qCDebug(lcRouter) << "replace top with" << name << params;
+    const RouteEntry old = m_stack.takeLast();
+    if (old.dialog)
+        emit dialogClosed(old.uid, QVariant());
+    // As with replaceAll: the old route's controllers go before the new binding runs.
+    release(old);
+    auto [entry, properties] = makeEntry(name, params, args);
+    m_stack.append(entry);
+    // A dialog is no page of the view: its place is taken by a page pushed there.
+    if (old.dialog)
+        emit pushed(pageUrl(entry.page), properties);
+    else
+        emit replacedTop(pageUrl(entry.page), properties);
+    emit stackChanged();
+}
+
+void Router::back()
+{
+    if (m_stack.isEmpty())
+        return;
+    const RouteEntry &top = m_stack.last();
+    qCDebug(lcRouter) << "back from" << top.name;
+    if (top.dialog)
+        emit dialogBackRequested(top.uid);
+    else if (m_guarded.contains(top.uid))
+        emit backRequested(top.uid);
+    else if (m_stack.size() > 1)
+        dropTop(1);
+}
+
+void Router::guardBack(int uid, bool guarded)
+{
+    const bool onStack = std::any_of(m_stack.cbegin(), m_stack.cend(),
+                                     [uid](const RouteEntry &e) { return !e.dialog && e.uid == uid; });
+    if (guarded && onStack)
+        m_guarded.insert(uid);
+    else
+        m_guarded.remove(uid);
+}
+
+bool Router::leave(int uid)
+{
+    const auto page = std::find_if(m_stack.crbegin(), m_stack.crend(), [](const RouteEntry &e) { return !e.dialog; });
+    if (page == m_stack.crend() || page->uid != uid || m_stack.size() < 2)
+        return false;
+    dropTop(int(page - m_stack.crbegin()) + 1);
+    return true;
+}
+
+bool Router::isCovered(int uid) const
+{
+    const auto it = std::find_if(m_stack.cbegin(), m_stack.cend(), [uid](const RouteEntry &e) { return e.uid == uid; });
+    return std::any_of(it, m_stack.cend(), [](const RouteEntry &e) { return !e.dialog; });
 }
 
 int Router::pushDialog(const QString &name, const QUrl &source, const QVariantMap &properties)
@@ -101,13 +165,19 @@ void Router::dropTop(int count)
         if (entry.dialog) {
             emit dialogClosed(entry.uid, QVariant());
         } else {
-            m_registry.removeRouteBound(entry.uid);
+            release(entry);
             ++pages;
         }
     }
     if (pages > 0)
         emit popped(pages);
     emit stackChanged();
+}
+
+void Router::release(const RouteEntry &entry)
+{
+    m_guarded.remove(entry.uid);
+    m_registry.removeRouteBound(entry.uid);
 }
 
 bool Router::contains(const QString &name) const

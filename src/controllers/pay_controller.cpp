@@ -292,10 +292,7 @@ void PayController::showPending()
     options.content = kPendingContent;
     options.cancelLabel = kShowOrders;
     // The orders screen takes the dialog's place, above the payment screen, which polls on.
-    options.onCancel = [alerts = &m_deps.alerts, router = &m_deps.router] {
-        alerts->close();
-        router->push(kOrdersRoute);
-    };
+    options.onCancel = [router = &m_deps.router] { router->replaceTop(kOrdersRoute); };
     detached(m_deps.alerts.show(std::move(options)), "payment outcome");
 }
 
@@ -314,7 +311,5 @@ QCoro::Task<void> PayController::_leave()
     const std::optional<bool> answer = co_await std::move(asking);
     if (!self || m_closed || answer != true)
         co_return;
-    Router &router = m_deps.router;
-    if (router.topUid() == m_routeUid)
-        router.pop();
+    m_deps.router.leave(m_routeUid);
 }

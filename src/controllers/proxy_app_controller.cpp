@@ -47,10 +47,7 @@ ProxyAppController *ProxyAppController::create(ServiceRegistry &registry, int ro
         .vpn = vpn,
         .directory = settings.directory(),
         .leave =
-            [&router, routeUid] {
-                if (router.topUid() == routeUid)
-                    router.pop();
-            },
+            [&router, routeUid] { router.leave(routeUid); },
     });
 }
 

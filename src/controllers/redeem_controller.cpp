@@ -103,11 +103,12 @@ void RedeemController::showSuccess(const QString &message, const RedeemTarget &t
 
 void RedeemController::view(const RedeemTarget &target)
 {
-    m_deps.alerts.close(true);
     if (target.kind == RedeemTarget::Kind::Web) {
+        m_deps.alerts.close(true);
         m_deps.openWeb(target.url);
         return;
     }
-    // The screen there loads afresh, so that the reward is already on it.
-    m_deps.router.push(target.route, target.params, {{QStringLiteral("forceload"), true}});
+    // The screen there takes the dialog's place and loads afresh, so that the reward is already
+    // on it.
+    m_deps.router.replaceTop(target.route, target.params, {{QStringLiteral("forceload"), true}});
 }

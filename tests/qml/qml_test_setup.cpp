@@ -7,6 +7,7 @@
 #include "app/loader.h"
 #include "app/notice_messenger.h"
 #include "app/qml_singletons.h"
+#include "app/route_table.h"
 #include "app/qr_dialog.h"
 #include "app/router.h"
 #include "app/service_registry.h"
@@ -28,12 +29,20 @@ public:
     bool launch(const QUrl &) override { return false; }
 };
 
+// The application's routes, and "/test/..." routes that show a plain screen for the navigation
+// tests.
+const RouteDef &testRoutes(const QString &name)
+{
+    static const RouteDef plain{QStringLiteral("test/RouterTestPage"), {}, false};
+    return name.startsWith(QStringLiteral("/test/")) ? plain : RouteTable::lookup(name);
+}
+
 // The singletons every engine of the test runner (one per test file) shares, over a router of
 // their own.
 struct Singletons
 {
     ServiceRegistry registry;
-    Router router{registry};
+    Router router{registry, testRoutes};
     Theme theme{false};
     NoticeMessenger messenger{router};
     AppAlertDialog alerts{router};

@@ -22,7 +22,13 @@ Item {
         property int activeStep: -1
         property int presses: 0
         property int helps: 0
+        property int leaves: 0
+        property var leaveDone: null // the continuation of the pending cancellation
         function pressButton() { presses++ }
+        function prepareToLeave() {
+            leaves++
+            return { then: function (done) { stub.leaveDone = done } }
+        }
         function openHelp() { helps++ }
     }
 
@@ -43,6 +49,8 @@ Item {
             stub.activeStep = -1
             stub.presses = 0
             stub.helps = 0
+            stub.leaves = 0
+            stub.leaveDone = null
         }
 
         function open() {
@@ -99,6 +107,29 @@ Item {
             const page = open()
             mouseClick(findChild(page, "helpButton"))
             compare(stub.helps, 1)
+        }
+
+        // Back during a run waits for its cancellation, then leaves; in any other state it leaves
+        // at once.
+        function test_backWaitsForTheCancellation_data() {
+            return [ { tag: "running", state: 1, waits: true }, { tag: "idle", state: 0, waits: false },
+                     { tag: "finished", state: 2, waits: false } ]
+        }
+        function test_backWaitsForTheCancellation(data) {
+            Router.push("/test/below")
+            const depth = Router.depth
+            Router.push("/test/network")
+            stub.state = data.state
+            const page = createTemporaryObject(testPage, root, {"routeUid": Router.topUid})
+            Router.back()
+            compare(stub.leaves, data.waits ? 1 : 0)
+            compare(Router.depth, data.waits ? depth + 1 : depth)
+            if (data.waits) {
+                stub.state = -1 // winding down
+                stub.leaveDone()
+                compare(Router.depth, depth)
+            }
+            verify(page)
         }
     }
 }

@@ -14,6 +14,7 @@ Item {
     height: 1000
 
     StackView { id: stack; anchors.fill: parent }
+    BackRequests { anchors.fill: parent }
     DialogHost { id: host; anchors.fill: parent }
     Component { id: payPage; PayPage { routeName: "/pay" } }
 
@@ -31,7 +32,7 @@ Item {
             const args = Object.assign({}, root.payment, changes || {})
             const ctrl = TestOps.payController(stack, args, fixture || {})
             Router.push("/pay") // the route, so that the page counts as the one on top
-            const page = stack.push(payPage, {"controller": ctrl}, StackView.Immediate)
+            const page = stack.push(payPage, {"controller": ctrl, "routeUid": Router.topUid}, StackView.Immediate)
             tryCompare(page.StackView, "status", StackView.Active)
             // Laid out: the code block below the name, the last button below the first.
             tryVerify(() => findChild(page, "codeBlock").y > 0 && findChild(page, "paidButton").y > 0)

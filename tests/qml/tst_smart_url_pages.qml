@@ -292,9 +292,9 @@ Item {
         function test_applicationsLeave() {
             Router.push("/settings")
             stack.push(pageBelow, {}, StackView.Immediate)
-            const page = stack.push(stackedAppsPage, {}, StackView.Immediate)
+            const page = stack.push(stackedAppsPage, {"routeUid": Router.topUid}, StackView.Immediate)
             waitForRendering(page)
-            mouseClick(findChild(page, "leaveButton"))
+            mouseClick(findChild(page, "backButton"))
             compare(appsStub.calls, ["leave"])
             compare(Router.currentRoute, "/settings") // the controller leaves, not the button
             verify(!shown(page, "leavingView"))

@@ -156,6 +156,140 @@ private slots:
         registry.clear();
     }
 
+    // replaceTop keeps the depth whether a page or a dialog is on top; the replaced page's
+    // controllers leave with it, the ones below stay.
+    void replaceTop_data()
+    {
+        QTest::addColumn<bool>("dialogOnTop");
+        QTest::newRow("page on top") << false;
+        QTest::newRow("dialog on top") << true;
+    }
+    void replaceTop()
+    {
+        QFETCH(bool, dialogOnTop);
+        Router router(registry, testRoutes);
+        QSignalSpy pushed(&router, &Router::pushed);
+        QSignalSpy replaced(&router, &Router::replacedTop);
+        QSignalSpy closed(&router, &Router::dialogClosed);
+        router.replaceAll(QStringLiteral("/home"));
+        router.push(QStringLiteral("/nodes"));
+        const int below = router.topUid();
+        router.push(QStringLiteral("/nodes"));
+        const int replacedUid = router.topUid();
+        QPointer<NodesController> gone = registry.find<NodesController>(replacedUid);
+        const int dialogUid = dialogOnTop ? router.pushDialog(QStringLiteral("question"), QUrl(), {}) : 0;
+        const int depth = router.depth();
+        pushed.clear();
+
+        router.replaceTop(QStringLiteral("/nodes"), {{QStringLiteral("x"), 1}});
+        QCOMPARE(router.depth(), depth);
+        QCOMPARE(router.stack().last().params.value("x"), QVariant(1));
+        QVERIFY(!router.isDialogOnTop());
+        QCOMPARE(closed.size(), dialogOnTop ? 1 : 0);
+        if (dialogOnTop)
+            QCOMPARE(closed.first().at(0).toInt(), dialogUid);
+        // A dialog is no page of the view: the new page is pushed where it was.
+        QCOMPARE(pushed.size(), dialogOnTop ? 1 : 0);
+        QCOMPARE(replaced.size(), dialogOnTop ? 0 : 1);
+        const QVariantMap properties = (dialogOnTop ? pushed : replaced).first().at(1).toMap();
+        QCOMPARE(properties.value("routeUid").toInt(), router.topUid());
+        auto *fresh = properties.value("controller").value<QObject *>();
+        QCOMPARE(fresh, registry.find<NodesController>(router.topUid()));
+        TestSupport::flushEvents();
+        QCOMPARE(gone.isNull(), !dialogOnTop);
+        QVERIFY(registry.find<NodesController>(below));
+        registry.clear();
+    }
+
+    // The one back request: what is on top decides.
+    void back_data()
+    {
+        QTest::addColumn<QStringList>("stack"); // routes; "?" is a dialog, "!" a page that guards its back
+        QTest::addColumn<int>("depthAfter");
+        QTest::addColumn<QString>("asked"); // "page", "dialog" or nothing
+        QTest::newRow("plain page leaves") << QStringList{"/home", "/nodes"} << 1 << "";
+        QTest::newRow("first page stays") << QStringList{"/home"} << 1 << "";
+        QTest::newRow("guarded page is asked and stays") << QStringList{"/home", "!/nodes"} << 2 << "page";
+        QTest::newRow("guard below the top does not count") << QStringList{"/home", "!/nodes", "/nodes"} << 2 << "";
+        QTest::newRow("dialog on top is asked first") << QStringList{"/home", "/nodes", "?"} << 3 << "dialog";
+        QTest::newRow("dialog over a guarded page") << QStringList{"/home", "!/nodes", "?"} << 3 << "dialog";
+    }
+    void back()
+    {
+        QFETCH(QStringList, stack);
+        QFETCH(int, depthAfter);
+        QFETCH(QString, asked);
+        Router router(registry, testRoutes);
+        QSignalSpy pageAsked(&router, &Router::backRequested);
+        QSignalSpy dialogAsked(&router, &Router::dialogBackRequested);
+        for (const QString &route : stack) {
+            if (route == "?") {
+                router.pushDialog(route, QUrl(), {});
+                continue;
+            }
+            router.push(route.startsWith('!') ? route.mid(1) : route);
+            if (route.startsWith('!'))
+                router.guardBack(router.topUid(), true);
+        }
+        const int top = router.topUid();
+        router.back();
+        QCOMPARE(router.depth(), depthAfter);
+        QCOMPARE(pageAsked.size(), asked == "page" ? 1 : 0);
+        QCOMPARE(dialogAsked.size(), asked == "dialog" ? 1 : 0);
+        if (!asked.isEmpty())
+            QCOMPARE((asked == "page" ? pageAsked : dialogAsked).first().at(0).toInt(), top);
+        registry.clear();
+    }
+
+    // A guarded page that agreed leaves with the dialogs over it, but only while it is the topmost
+    // page; once it has left, its guard is gone with it.
+    void guardedPageLeaves()
+    {
+        Router router(registry, testRoutes);
+        QSignalSpy asked(&router, &Router::backRequested);
+        router.push(QStringLiteral("/home"));
+        router.push(QStringLiteral("/nodes"));
+        const int guarded = router.topUid();
+        router.guardBack(guarded, true);
+        router.push(QStringLiteral("/nodes"));
+        QVERIFY(!router.leave(guarded)); // a page pushed above stays where the user put it
+        QCOMPARE(router.depth(), 3);
+        router.pop();
+        router.pushDialog(QStringLiteral("question"), QUrl(), {});
+        QVERIFY(router.leave(guarded));
+        QCOMPARE(router.depth(), 1);
+        QVERIFY(!router.leave(router.topUid())); // never the first page
+
+        router.push(QStringLiteral("/nodes"));
+        router.guardBack(router.topUid(), true);
+        router.guardBack(router.topUid(), false);
+        router.back();
+        QCOMPARE(router.depth(), 1);
+        QCOMPARE(asked.size(), 0);
+        router.guardBack(guarded, true); // a route no longer on the stack is not guarded
+        router.push(QStringLiteral("/nodes"));
+        router.back();
+        QCOMPARE(router.depth(), 1);
+        registry.clear();
+    }
+
+    // A dialog belongs to the page below it: covered while a later page lies above it.
+    void dialogsAreCoveredByLaterPages()
+    {
+        Router router(registry, testRoutes);
+        router.push(QStringLiteral("/home"));
+        const int sheet = router.pushDialog(QStringLiteral("sheet"), QUrl(), {});
+        const int alert = router.pushDialog(QStringLiteral("alert"), QUrl(), {});
+        QVERIFY(!router.isCovered(sheet) && !router.isCovered(alert));
+        router.push(QStringLiteral("/nodes"));
+        QVERIFY(router.isCovered(sheet) && router.isCovered(alert));
+        router.back();
+        QVERIFY(!router.isCovered(sheet));
+        QCOMPARE(router.depth(), 3);
+        QVERIFY(!router.isCovered(12345));
+        registry.clear();
+    }
+
     void linkToARouteNeedingArgumentsIsRefused()
     {
         Router router(registry, testRoutes);
