@@ -45,7 +45,7 @@ RoutePage {
         color: Theme.background
         // A Rectangle's clip is square: the rounded corners must cut the page inside too.
         layer.enabled: radius > 0
-        layer.effect: OpacityMask { maskSource: frontShape }
+        layer.effect: OpacityMask { maskSource: frontShape } // qmllint disable unqualified
         Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
 
         ConnectPage {

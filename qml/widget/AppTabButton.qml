@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import Kivo
 
 // A tab whose label is plain text: tab names can come from the server (node groups), and the
 // style's own label would render markup in them, fetching <img> sources or worse.
