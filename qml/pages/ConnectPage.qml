@@ -80,7 +80,8 @@ Page {
                         implicitWidth: 48
                         implicitHeight: 48
                         flat: true
-                        onClicked: websiteSheet.open()
+                        onClicked: Router.pushDialog("websiteSheet", Qt.resolvedUrl("widget/WebsiteSheet.qml"),
+                                                     {"connect": page.controller, "navigator": page.navigator})
                         background: Rectangle {
                             radius: width / 2
                             color: websiteButton.down ? Theme.alpha(Theme.primary, 0.12) : "transparent"
@@ -116,27 +117,5 @@ Page {
             }
         }
         // qmllint enable unqualified
-    }
-
-    Popup {
-        id: websiteSheet
-        parent: Overlay.overlay
-        modal: true
-        width: parent ? parent.width : 0
-        height: parent ? Math.min(parent.height * 0.8, sheetPage.implicitHeight) : 0
-        x: 0
-        y: parent ? parent.height - height : 0
-        padding: 0
-        background: Rectangle { color: Theme.surface; radius: 16; Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color } }
-        // The style's own backdrop turns light grey in the dark theme.
-        Overlay.modal: Rectangle { color: Theme.alpha(Theme.scrim, 0.45) }
-        enter: Transition { NumberAnimation { property: "y"; from: websiteSheet.parent.height; duration: 220; easing.type: Easing.OutCubic } }
-        onOpened: sheetPage.opened()
-        contentItem: WebsitePage { // qmllint disable deferred-property-id
-            id: sheetPage
-            connect: page.controller
-            navigator: page.navigator
-            onCloseRequested: websiteSheet.close()
-        }
     }
 }

@@ -12,7 +12,7 @@ FormPage {
 
     title: "帳號登錄"
     primaryLabel: "登錄"
-    linkLabel: "忘記帳號或密碼？"
+    linkLabel: Router.knowsRoute("/forgot") ? "忘記帳號或密碼？" : ""
     linkAction: function () { Router.push("/forgot") }
     primaryAction: function () { return page.controller.submit(page.account, page.password) }
 

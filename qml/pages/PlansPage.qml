@@ -37,6 +37,27 @@ AppLoaderPage {
         onClicked: page.showCompare()
     }
 
+    // The purchase sheet of one plan, a dialog route of this page: its result is the coupon to
+    // buy with (0: none); dismissed, nothing is bought.
+    property int sheetUid: 0
+    property var sheetPlan: null
+    function openSheet(plan) {
+        page.controller.preBuy(plan.id)
+        sheetPlan = plan
+        sheetUid = Router.pushDialog("purchaseSheet", Qt.resolvedUrl("widget/PurchaseSheet.qml"),
+                                     {"controller": page.controller, "plan": plan})
+    }
+    Connections {
+        target: Router
+        function onDialogClosed(uid, result) {
+            if (uid !== page.sheetUid)
+                return
+            page.sheetUid = 0
+            if (result !== undefined)
+                page.controller.buy(page.sheetPlan, result)
+        }
+    }
+
     Connections {
         target: page.controller
         // A reload started by the controller (after a refused purchase) becomes the page's load.
@@ -74,7 +95,7 @@ AppLoaderPage {
                         plan: modelData
                         ranked: page.controller.rankedCoupons[String(modelData.id)]
                         controller: page.controller
-                        onBuyRequested: sheet.open(modelData)
+                        onBuyRequested: page.openSheet(modelData)
                     }
                 }
                 // Nothing on sale, or only types that have no tab.
@@ -101,14 +122,5 @@ AppLoaderPage {
             dotSize: 20
         }
         MouseArea { anchors.fill: parent }
-    }
-
-    // Over the whole page, title bar included.
-    PurchaseSheet {
-        id: sheet
-        parent: page
-        anchors.fill: parent
-        z: 10
-        controller: page.controller
     }
 }

@@ -18,6 +18,9 @@ AppLoaderPage {
     load: function (force) { return page.controller ? page.controller.load() : null }
 
     leading: selecting ? closeSelection : null
+    // A back request in the selection mode ends the selection, as the close button does.
+    guardsBack: selecting
+    onBackRequested: page.controller.endSelection()
     // qmllint disable unqualified
     Component {
         id: closeSelection

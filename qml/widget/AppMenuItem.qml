@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Kivo
 
 // A menu entry row: icon, label, optional second line and, for in-application links, a
-// forward arrow. A link opens (or, when nothing can open it, is copied); else action runs.
+// forward arrow. A link opens (or, when nothing can open it, is copied); else action runs. An
+// entry whose link leads to a screen the client does not have is not shown.
 ItemDelegate {
     id: item
     property string iconName: ""
@@ -16,6 +17,7 @@ ItemDelegate {
     property color contentColor: Theme.onSurface
     signal activated()
 
+    visible: Links.knowsLink(link)
     Layout.fillWidth: true
     width: parent ? parent.width : implicitWidth
     implicitHeight: subtitle.length > 0 ? 64 : 52

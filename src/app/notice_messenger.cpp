@@ -15,15 +15,16 @@ void NoticeMessenger::showWithUrl()
     // On the diagnosis screen the user is already where the notice would send them.
     if (!hasLayer() || m_router.currentRoute().contains(QStringLiteral("diagnose")))
         return;
-    emit noticeRequested(kNetworkErrorText, kDiagnoseLabel, kDiagnoseRoute, kNetworkDisplayMs);
+    showWithAction(kNetworkErrorText, kDiagnoseLabel, kDiagnoseRoute);
 }
 
 void NoticeMessenger::showWithAction(const QString &text, const QString &actionLabel, const QString &route)
 {
     if (!hasLayer())
         return;
-    const bool there = m_router.currentRoute() == route;
-    emit noticeRequested(text, there ? QString() : actionLabel, there ? QString() : route, kNetworkDisplayMs);
+    // No action to a screen the user is on, nor to one the client does not have.
+    const bool offered = m_router.currentRoute() != route && m_router.knowsRoute(route);
+    emit noticeRequested(text, offered ? actionLabel : QString(), offered ? route : QString(), kNetworkDisplayMs);
 }
 
 void NoticeMessenger::runAction(const QString &route)

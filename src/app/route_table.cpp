@@ -21,6 +21,7 @@
 #include "controllers/smart_url_routes.h"
 #include "controllers/socks_port_controller.h"
 #include "controllers/ticket_routes.h"
+#include "controllers/user_plans_controller.h"
 #include "controllers/website_navigator.h"
 #include "controllers/welcome_controller.h"
 #include "rpc/kivo_dio.h"
@@ -189,6 +190,11 @@ const QHash<QString, RouteDef> &routes()
               return pageController(r.put(PayController::create(r, args, uid), uid));
           },
           true}},
+        {QStringLiteral("/personal/plans"),
+         {QStringLiteral("UserPlansPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(UserPlansController::create(c), uid));
+          })}},
         {QStringLiteral("/personal/orders"),
          {QStringLiteral("OrdersPage"), bindOne([](ServiceRegistry &r, int) { return OrdersController::create(r); })}},
         // Its own instance, gone with the route: the plans screen above it keeps a separate one.

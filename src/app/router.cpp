@@ -193,7 +193,12 @@ bool Router::needsArguments(const QString &name) const
 bool Router::knowsRoute(const QString &name) const
 {
     // A lookup answers an unknown name with the start-up route's own definition.
-    return name == RouteTable::kInitialRoute || &m_lookup(name) != &m_lookup(RouteTable::kInitialRoute);
+    const bool known = name == RouteTable::kInitialRoute || &m_lookup(name) != &m_lookup(RouteTable::kInitialRoute);
+#ifndef NDEBUG
+    if (!known)
+        qCWarning(lcRouter) << "no route" << name << "- what leads there is not shown";
+#endif
+    return known;
 }
 
 QString Router::currentRoute() const

@@ -62,6 +62,14 @@ bool UrlOpener::openWebUrl(const QString &text)
     return false;
 }
 
+bool UrlOpener::knowsLink(const QString &text) const
+{
+    if (!KivoUrl::isRouteUrl(text))
+        return true;
+    const QString route = QUrl(text).path();
+    return m_router.knowsRoute(route) && !m_router.needsArguments(route);
+}
+
 void UrlOpener::copy(const QString &text)
 {
     m_clipboard.setText(text);

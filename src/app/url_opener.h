@@ -30,6 +30,10 @@ public:
     // the program: the address comes from the server. Returns whether something was opened.
     Q_INVOKABLE bool openWebUrl(const QString &text);
 
+    // False only for a link into the program that no screen answers (it would show the start-up
+    // screen) or that needs arguments a link cannot carry: entries with such a link are not shown.
+    Q_INVOKABLE bool knowsLink(const QString &text) const;
+
     Q_INVOKABLE bool isRouteUrl(const QString &text) const { return KivoUrl::isRouteUrl(text); }
     Q_INVOKABLE bool isHttpUrl(const QString &text) const { return KivoUrl::isHttpUrl(text); }
 

@@ -182,7 +182,9 @@ private slots:
         ui().type(QStringLiteral("passwordInput"), kDemoPassword);
         ui().tap(ui().item(QStringLiteral("primaryButton")));
         QTRY_COMPARE_WITH_TIMEOUT(notices(shown), QStringList{Messenger::kNetworkErrorText}, 15000);
-        QCOMPARE(shown.first().at(1).toString(), QStringLiteral("診斷"));
+        // The diagnosis is offered once the client has that screen.
+        QCOMPARE(shown.first().at(1).toString(),
+                 router().knowsRoute(NoticeMessenger::kDiagnoseRoute) ? NoticeMessenger::kDiagnoseLabel : QString());
         QCOMPARE(router().currentRoute(), QStringLiteral("/login"));
         m_session.backend().control(QStringLiteral("fault"), QJsonObject{{"method", "users.login"}, {"clear", true}});
 

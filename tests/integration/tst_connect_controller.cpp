@@ -281,7 +281,9 @@ private slots:
         QTest::addColumn<QJsonObject>("fault");
         QTest::addColumn<QString>("notice");
         QTest::addColumn<QString>("action");
-        const QString diagnose = NoticeMessenger::kDiagnoseLabel;
+        // The network notice offers the diagnosis once the client has that screen.
+        const QString diagnose =
+            m_router->knowsRoute(NoticeMessenger::kDiagnoseRoute) ? NoticeMessenger::kDiagnoseLabel : QString();
         QTest::newRow("acquire -403") << false << false << QJsonObject{{"method", "nodes.acquire"}, {"code", -403}}
                                       << NodeAccessRequest::kForbiddenText << QString();
         QTest::newRow("acquire -404") << false << false << QJsonObject{{"method", "nodes.acquire"}, {"code", -404}}

@@ -100,12 +100,15 @@ private slots:
         QQuickItem *tile = ui().shown(QStringLiteral("websiteTile"));
         WindowDriver::waitUntilStill(tile); // the sheet has slid in
         ui().tap(tile);
-        // "連線VPN？" or "更換線路？", as the site's nodes decide: both connect on "繼續" / "更換".
-        QTRY_VERIFY(router().isDialogOnTop());
+        // "連線VPN？" or "更換線路？" over the sheet, as the site's nodes decide: both connect on
+        // "繼續" / "更換".
+        const QString sheet = QStringLiteral("websiteSheet");
+        QTRY_VERIFY(router().isDialogOnTop() && router().currentDialogName() != sheet);
         service<AppAlertDialog>().close(true);
         QTRY_VERIFY(!pending.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(service<VpnService>().isConnected(), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!router().isDialogOnTop(), 5000); // the busy dialog closed
+        // The busy dialog closed; the sheet stays.
+        QTRY_COMPARE_WITH_TIMEOUT(router().currentDialogName(), sheet, 5000);
         QVERIFY(awaitTask(service<VpnService>().disconnect()));
         QTRY_VERIFY(service<VpnService>().isStopped());
     }

@@ -56,6 +56,12 @@ Item {
             compare(layer.text, "網路錯誤, 請檢查網路或稍候再試")
             compare(layer.remainingTimer.interval, 6000)
             const action = findChild(layer.notice, "noticeAction")
+            // Offered only once the client has the diagnosis screen: the tap would otherwise show
+            // the start-up screen, which replaces the whole stack.
+            if (!Router.knowsRoute("/diagnose")) {
+                verify(!action.visible)
+                return
+            }
             verify(action.visible)
             compare(action.text, "診斷")
             mouseClick(action)

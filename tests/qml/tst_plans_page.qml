@@ -1,8 +1,10 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Kivo
 import KivoTest
 import "qrc:/qml/pages"
+import "qrc:/qml/widget"
 import "plans_fixture.js" as Fixture
 
 // The plans screen over a real controller and a scripted server: the cards' prices, the purchase
@@ -21,6 +23,8 @@ Item {
         id: couponPage
         SelectCouponPage { anchors.fill: parent }
     }
+    DialogHost { id: host; anchors.fill: parent }
+    readonly property Item overlay: Overlay.overlay
     SignalSpy {
         id: pushed
         target: Router
@@ -50,6 +54,21 @@ Item {
             verify(item, name)
             return item.text
         }
+        // The purchase sheet, once it is open.
+        function openedSheet() {
+            let sheet = null
+            tryVerify(() => {
+                for (const uid in host.popups) {
+                    if (host.popups[uid].objectName === "purchaseSheet")
+                        sheet = host.popups[uid]
+                }
+                return sheet !== null && sheet.opened
+            })
+            return sheet
+        }
+        function sheetGone() {
+            return !Object.values(host.popups).some(p => p.objectName === "purchaseSheet")
+        }
         function clickOn(parent, name) {
             const item = findChild(parent, name)
             verify(item, name)
@@ -70,19 +89,21 @@ Item {
             compare(text(card, "planDetails"), "贈送100GB高速流量/月\n3台設備")
 
             clickOn(card, "buyButton")
-            const sheet = findChild(page, "purchaseSheet")
-            tryVerify(() => sheet.shown)
+            const sheet = openedSheet()
             compare(ctrl.couponIndex, 0)
-            compare(text(sheet, "couponChoice"), "-¥60.00")
-            compare(text(sheet, "sheetPrice"), "240.00")
+            compare(text(sheet.contentItem, "couponChoice"), "-¥60.00")
+            compare(text(sheet.contentItem, "sheetPrice"), "240.00")
+            compare(sheet.background.radius, 5)
 
             pushed.clear()
-            clickOn(sheet, "couponButton")
+            clickOn(sheet.contentItem, "couponButton")
             compare(pushed.count, 1)
             const args = pushed.signalArguments[0][1].args
             compare(args.plan_id, 6)
             compare(args.coupon_idx, 0)
-            page.visible = false // covered, as the stack does with the page below
+            // The coupon choice covers the plans screen, and its sheet with it.
+            compare(Router.currentRoute, "/plans/coupons")
+            tryCompare(sheet, "visible", false)
             const choice = createTemporaryObject(couponPage, root, {"controller": ctrl, "args": args})
             compare(text(choice, "usableHeading"), "可用優惠券（2）")
             compare(text(choice, "unusableHeading"), "不可用優惠券（1）")
@@ -91,25 +112,50 @@ Item {
             mouseClick(radio) // the chosen one again: none chosen
             compare(ctrl.couponIndex, -1)
             verify(!radio.checked)
-            choice.destroy() // back to the sheet
-            page.visible = true
-            verify(sheet.shown)
-            compare(text(sheet, "couponChoice"), "2張可用")
-            compare(text(sheet, "sheetPrice"), "300.00")
+            choice.destroy()
+            Router.back() // back to the sheet
+            tryCompare(sheet, "opened", true)
+            compare(text(sheet.contentItem, "couponChoice"), "2張可用")
+            compare(text(sheet.contentItem, "sheetPrice"), "300.00")
 
             // The other coupon instead.
-            page.visible = false
+            Router.push("/plans/coupons", {}, {"plan_id": 6, "coupon_idx": -1})
+            tryCompare(sheet, "visible", false)
             const again = createTemporaryObject(couponPage, root, {"controller": ctrl, "args": {"plan_id": 6, "coupon_idx": -1}})
             mouseClick(findChild(findChild(again, "usableCoupon_1"), "couponRadio"))
             compare(ctrl.couponIndex, 1)
             again.destroy()
-            page.visible = true
-            compare(text(sheet, "couponChoice"), "-¥5.00")
-            compare(text(sheet, "sheetPrice"), "295.00")
+            Router.back()
+            tryCompare(sheet, "opened", true)
+            compare(text(sheet.contentItem, "couponChoice"), "-¥5.00")
+            compare(text(sheet.contentItem, "sheetPrice"), "295.00")
 
-            tryVerify(() => sheet.activeFocus)
             keyClick(Qt.Key_Escape)
-            tryVerify(() => !sheet.shown)
+            tryVerify(() => sheetGone())
+        }
+
+        // "支付" closes the sheet and buys with the chosen coupon; a dismissed sheet buys nothing.
+        function test_sheetPays() {
+            const page = open(Fixture.demo())
+            clickOn(findChild(page, "planCard_6"), "buyButton")
+            let sheet = openedSheet()
+            page.controller.couponIndex = 1
+            pushed.clear()
+            clickOn(sheet.contentItem, "payButton")
+            tryVerify(() => sheetGone())
+            tryCompare(Router, "currentRoute", "/pay", 5000)
+            compare(pushed.signalArguments[0][1].args.name, "PRO 年付")
+            Router.pop()
+            // The order's busy dialog has faded out.
+            tryVerify(() => Array.from(root.overlay.children).every(c => !c.visible))
+
+            clickOn(findChild(page, "planCard_6"), "buyButton")
+            sheet = openedSheet()
+            pushed.clear()
+            mouseClick(root, 10, 10) // outside the sheet
+            tryVerify(() => sheetGone())
+            wait(50)
+            compare(pushed.count, 0)
         }
 
         function test_noCouponsForThePlan() {
@@ -136,13 +182,12 @@ Item {
             verify(!findChild(card, "planPrice").font.strikeout)
             verify(!findChild(card, "planNewPrice").visible)
             clickOn(card, "buyButton")
-            const sheet = findChild(page, "purchaseSheet")
-            tryVerify(() => sheet.shown)
+            const sheet = openedSheet()
             compare(page.controller.couponIndex, -1)
-            compare(text(sheet, "couponChoice"), "無可用")
-            compare(text(sheet, "sheetPrice"), "300.00")
-            mouseClick(findChild(sheet, "sheetScrim"), 10, 10) // outside the sheet
-            tryVerify(() => !sheet.shown)
+            compare(text(sheet.contentItem, "couponChoice"), "無可用")
+            compare(text(sheet.contentItem, "sheetPrice"), "300.00")
+            mouseClick(root, 10, 10) // outside the sheet
+            tryVerify(() => sheetGone())
         }
 
         function test_compareOpensByItselfOnce() {

@@ -219,7 +219,9 @@ Item {
                 { tag: "-409 without a message", answer: { error: { code: -409, message: "" } }, notice: "兌換異常，請稍候再試" },
                 { tag: "-410 with one", answer: { error: { code: -410, message: "兌換碼已過期" } }, notice: "兌換碼已過期" },
                 { tag: "-500", answer: { error: { code: -500, message: "內部錯誤" } }, notice: "服務錯誤，請稍候再試" },
-                { tag: "dropped connection", answer: { drop: true }, notice: "網路錯誤, 請檢查網路或稍候再試", action: "診斷" },
+                // The diagnosis is offered once the client has that screen.
+                { tag: "dropped connection", answer: { drop: true }, notice: "網路錯誤, 請檢查網路或稍候再試",
+                  action: Router.knowsRoute("/diagnose") ? "診斷" : "" },
             ]
         }
         function test_refusalsAndFailures(data) {

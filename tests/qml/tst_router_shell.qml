@@ -17,6 +17,10 @@ Item {
     DialogHost { id: host; anchors.fill: parent }
 
     SignalSpy { id: closed; target: Router; signalName: "dialogClosed" }
+    Component {
+        id: localPopup
+        Popup { modal: true; focus: true; width: 100; height: 100; closePolicy: Popup.CloseOnEscape }
+    }
 
     TestCase {
         name: "RouterShell"
@@ -125,6 +129,18 @@ Item {
             compare(Router.depth, 2)
             compare(Router.dialogOnTop, false)
             compare(stack.currentItem.routeName, "/test/b")
+        }
+
+        // A page's own modal popup takes Escape: it closes, the page stays.
+        function test_localPopupTakesEscape() {
+            const page = push("/test/b")
+            const popup = localPopup.createObject(page)
+            popup.open()
+            tryCompare(popup, "opened", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(popup, "visible", false)
+            compare(Router.depth, 2)
+            popup.destroy()
         }
 
         function test_sheetResult() {

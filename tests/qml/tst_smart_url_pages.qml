@@ -81,8 +81,8 @@ Item {
             pushes.clear()
         }
 
-        function open(component) {
-            const page = createTemporaryObject(component, root)
+        function open(component, properties) {
+            const page = createTemporaryObject(component, root, properties || {})
             waitForRendering(page)
             return page
         }
@@ -165,13 +165,26 @@ Item {
             tryVerify(() => findChild(page, "newRuleButton"))
         }
 
-        function test_closeSelection() {
+        // The close button and a back request both end the selection; only then does back leave.
+        function test_closeSelection_data() {
+            return [ { tag: "close button", back: false }, { tag: "back request", back: true } ]
+        }
+        function test_closeSelection(data) {
             withRules()
             rulesStub.startSelection(1)
-            const page = open(listPage)
-            mouseClick(findChild(page, "closeSelectionButton"))
+            Router.push("/test/below")
+            Router.push("/test/rules")
+            const depth = Router.depth
+            const page = open(listPage, {"routeUid": Router.topUid})
+            if (data.back)
+                Router.back()
+            else
+                mouseClick(findChild(page, "closeSelectionButton"))
             verify(!rulesStub.selecting)
             compare(rulesStub.deleted, [])
+            compare(Router.depth, depth)
+            Router.back()
+            compare(Router.depth, depth - 1)
         }
 
         function test_help() {

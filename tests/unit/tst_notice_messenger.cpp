@@ -41,7 +41,7 @@ private slots:
     void kinds_data()
     {
         QTest::addColumn<QString>("route");
-        QTest::addColumn<int>("kind"); // 0 plain, 1 network, 2 service, 3 with the action to /nodes
+        QTest::addColumn<int>("kind"); // 0 plain, 1 network, 2 service, 3 with the action to /nodes, 4 to /missing
         QTest::addColumn<QVariantList>("expected"); // empty: no notice
         const QVariantList network{Messenger::kNetworkErrorText, "診斷", "/diagnose", 6000};
         QTest::newRow("plain") << "/home" << 0 << QVariantList{"已複製", QString(), QString(), 4000};
@@ -51,6 +51,8 @@ private slots:
         QTest::newRow("service on diagnosis screen") << "/diagnose" << 2 << QVariantList{Messenger::kServiceErrorText, QString(), QString(), 4000};
         QTest::newRow("with action") << "/home" << 3 << QVariantList{"線路", "切換線路", "/nodes", 6000};
         QTest::newRow("with action on its own screen") << "/nodes" << 3 << QVariantList{"線路", QString(), QString(), 6000};
+        // The action would show the start-up screen, which replaces the whole stack.
+        QTest::newRow("with action to a screen the client lacks") << "/home" << 4 << QVariantList{"線路", QString(), QString(), 6000};
     }
     void kinds()
     {
@@ -69,7 +71,7 @@ private slots:
         else if (kind == 2)
             messenger.showServiceError();
         else
-            messenger.showWithAction("線路", "切換線路", "/nodes");
+            messenger.showWithAction("線路", "切換線路", kind == 3 ? "/nodes" : "/missing");
         if (expected.isEmpty()) {
             QCOMPARE(requested.size(), 0);
             return;

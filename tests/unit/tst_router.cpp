@@ -290,6 +290,51 @@ private slots:
         registry.clear();
     }
 
+    // Every route the screens open from an entry or button that is always shown: each one must be
+    // in the route table, or the tap would show the start-up screen, which replaces the whole
+    // stack. (Entries to screens the client may lack are hidden by the route check instead.)
+    void routesNamedByScreensAreRegistered_data()
+    {
+        QTest::addColumn<QString>("route");
+        for (const char *route : {"/home", "/login", "/welcome/inviter_code", "/personal/inviter_code", "/nodes",
+                                  "/plans", "/plans/coupons", "/pay", "/personal/orders", "/personal/coupons",
+                                  "/personal/redeem", "/share", "/network_test", "/settings", "/settings/socks_port",
+                                  "/settings/smart_url", "/settings/smart_url/edit",
+                                  "/settings/smart_url/edit/strategy", "/settings/proxy_app", "/support/tickets",
+                                  "/support/tickets/create", "/support/tickets/detail",
+                                  "/support/tickets/detail/response"})
+            QTest::newRow(route) << QString::fromLatin1(route);
+    }
+    void routesNamedByScreensAreRegistered()
+    {
+        QFETCH(QString, route);
+        Router router(registry);
+        QVERIFY(router.knowsRoute(route));
+    }
+
+    // A link's entry is shown unless the link leads into the program to a screen it lacks, or to
+    // one a link cannot open.
+    void knownLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("registered") << "kivo:///nodes" << true;
+        QTest::newRow("registered, with query") << "kivo:///nodes?level=2" << true;
+        QTest::newRow("unregistered") << "kivo:///no/such/screen" << false;
+        QTest::newRow("needs arguments") << "kivo:///pay" << false;
+        QTest::newRow("the start-up screen") << "kivo:///startup" << true;
+        QTest::newRow("web") << "https://example.com" << true;
+        QTest::newRow("none") << "" << true;
+    }
+    void knownLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, known);
+        Router router(registry, testRoutes);
+        Links links(router);
+        QCOMPARE(links.opener.knowsLink(link), known);
+    }
+
     void linkToARouteNeedingArgumentsIsRefused()
     {
         Router router(registry, testRoutes);

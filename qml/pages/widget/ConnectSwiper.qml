@@ -61,6 +61,7 @@ Item {
             }
             MouseArea {
                 anchors.fill: parent
+                enabled: Router.knowsRoute("/personal/plans")
                 cursorShape: Qt.PointingHandCursor
                 onClicked: Router.push("/personal/plans")
             }

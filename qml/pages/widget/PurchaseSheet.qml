@@ -5,78 +5,29 @@ import Kivo
 import "../../widget"
 
 // The purchase sheet of one plan: the coupon row (which opens the coupon choice) and the price
-// with the pay button. It belongs to the plans screen, so a page pushed above hides it and it is
-// there again, redrawn with the chosen coupon, when that page goes. Escape and a click outside
-// close it.
-Item {
+// with the pay button, which closes the sheet with the chosen coupon's id (0: none) as its
+// result. The coupon choice covers the plans screen and the sheet with it; the sheet is there
+// again, redrawn with the chosen coupon, when that page goes.
+BottomSheet {
     id: sheet
     objectName: "purchaseSheet"
-    property var controller
+    property PlansController controller
     property var plan: null
-    readonly property bool shown: plan !== null
     readonly property var ranked: plan && controller ? controller.rankedCoupons[String(plan.id)] : undefined
     readonly property var usable: ranked ? ranked.usable : []
     readonly property int index: controller ? controller.couponIndex : -1
     readonly property bool chosen: index >= 0 && index < usable.length
     readonly property real saving: chosen ? usable[index].discount : 0
-    // Stand-in until the theme has the disabled role.
 
-    function open(p) {
-        controller.preBuy(p.id)
-        plan = p
-        forceActiveFocus()
-    }
-    function close() { plan = null }
+    padding: 20
+    implicitHeight: content.implicitHeight + 40
 
-    visible: shown || panel.y < height
-    focus: shown
-    Keys.onEscapePressed: close()
-    // Back from a page pushed above (the page below is shown again): the keys come here again.
-    function refocus() {
-        if (visible && shown)
-            forceActiveFocus()
-    }
-    Connections {
-        target: sheet.parent
-        function onVisibleChanged() { Qt.callLater(sheet.refocus) } // qmllint disable type
-    }
-
-    Rectangle {
-        anchors.fill: parent
-        color: Theme.alpha(Theme.scrim, 0.45)
-        opacity: sheet.shown ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 200 } }
-        MouseArea {
-            objectName: "sheetScrim"
-            anchors.fill: parent
-            onClicked: sheet.close()
-        }
-    }
-
-    Rectangle {
-        id: panel
-        width: Math.min(parent.width, 640) // a sheet keeps to a readable width on a wide window
-        x: (parent.width - width) / 2
-        height: content.implicitHeight + 40
-        y: sheet.shown ? sheet.height - height : sheet.height
-        Behavior on y { NumberAnimation { duration: 220; easing.type: Easing.OutCubic } }
-        radius: 5
-        color: Theme.dark ? Qt.lighter(Theme.surface, 1.55) : Theme.background
-        // Only the top corners are rounded.
-        Rectangle {
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: parent.radius
-            color: parent.color
-        }
-        MouseArea { anchors.fill: parent } // a click on the sheet is not a click outside
-
+    contentItem: Item { // qmllint disable deferred-property-id
         ColumnLayout {
             id: content
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            anchors.margins: 20
             spacing: Theme.spacingMedium
 
             RowLayout {
@@ -133,10 +84,7 @@ Item {
                     compact: true
                     text: "支付"
                     clickAction: function () {
-                        const plan = sheet.plan
-                        const couponId = sheet.chosen ? sheet.usable[sheet.index].id : 0
-                        sheet.close()
-                        sheet.controller.buy(plan, couponId)
+                        sheet.closeWith(sheet.chosen ? sheet.usable[sheet.index].id : 0)
                     }
                 }
             }

@@ -24,24 +24,13 @@ Rectangle {
     }
     readonly property var controller: TestOps.plansController(scene, fixture)
 
-    function find(item, name) {
-        if (item.objectName === name)
-            return item
-        const children = item.children || []
-        for (let i = 0; i < children.length; ++i) {
-            const found = find(children[i], name)
-            if (found)
-                return found
-        }
-        return null
-    }
     function act() {
         if (view !== "sheet" && view !== "sheet_none")
             return
         const all = controller.plans
         for (let i = 0; i < all.length; ++i) {
             if (all[i].id === 6)
-                find(plans, "purchaseSheet").open(all[i])
+                plans.openSheet(all[i])
         }
     }
     Connections {
