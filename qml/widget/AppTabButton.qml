@@ -7,7 +7,7 @@ import QtQuick.Controls.Material
 // the style lays out its own label.
 TabButton {
     id: control
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: label.implicitWidth
         implicitHeight: label.implicitHeight
         AppLabel {
