@@ -21,4 +21,7 @@ set(KIVO_NETTEST_INTL_URL "http://127.0.0.1:18080/__down?bytes=20971520")
 # (testing/certs/update_signing.key). A release profile sets its own and its Windows publisher.
 set(KIVO_UPDATE_PUBKEY "UXAQBjDdsriMyQrJlJUyq8s8W7tasmTdmBR0bqO2eAg=")
 set(KIVO_UPDATE_PUBLISHER "")
+# The network diagnosis's test website (a major mainland website in a release build): here the
+# back end's test page on its plain port.
+set(KIVO_DIAGNOSE_URL "http://127.0.0.1:18080/__status?code=200")
 set(KIVO_DEBUG_LOG ON)

@@ -34,11 +34,14 @@ Rectangle {
         }
 
         Flickable {
+            id: entriesView
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             contentHeight: entries.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
+            // On a short window the entries scroll: say so.
+            ScrollIndicator.vertical: ScrollIndicator { active: entriesView.contentHeight > entriesView.height }
             ColumnLayout {
                 id: entries
                 objectName: "menuEntries"

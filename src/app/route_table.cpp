@@ -7,6 +7,7 @@
 #include "controllers/coupons_controller.h"
 #include "controllers/devices_controller.h"
 #include "controllers/email_controller.h"
+#include "controllers/diagnose_controller.h"
 #include "controllers/home_controller.h"
 #include "controllers/inviter_code_controller.h"
 #include "controllers/login_controller.h"
@@ -18,13 +19,16 @@
 #include "controllers/personal_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/protocol_controller.h"
 #include "controllers/proxy_app_controller.h"
 #include "controllers/recovery_controller.h"
+#include "controllers/questions_controller.h"
 #include "controllers/redeem_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/share_controller.h"
 #include "controllers/smart_url_routes.h"
 #include "controllers/socks_port_controller.h"
+#include "controllers/support_controller.h"
 #include "controllers/ticket_routes.h"
 #include "controllers/user_plans_controller.h"
 #include "controllers/website_navigator.h"
@@ -78,6 +82,12 @@ RouteDef::Bind bindRecovery()
     return withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &params) {
         return pageController(r.put(new RecoveryController(c, params.value(QStringLiteral("email")).toString()), uid));
     });
+}
+
+// A legal document that ships with the program.
+RouteDef::Bind bindDocument(const QString &title, const QString &path)
+{
+    return bindOne([title, path](ServiceRegistry &, int) { return new ProtocolController(title, path); });
 }
 
 // One screen serves both routes; which one it is tells whether it came from the welcome flow.
@@ -266,6 +276,23 @@ const QHash<QString, RouteDef> &routes()
         {QStringLiteral("/forgot/password_by_order"), {QStringLiteral("OrderForgotPasswordPage"), bindRecovery()}},
         {QStringLiteral("/forgot/password_by_email"), {QStringLiteral("EmailForgotPasswordPage"), bindRecovery()}},
         {QStringLiteral("/forgot/new_password_by_email"), {QStringLiteral("NewEmailForgotPasswordPage"), bindRecovery()}},
+        {QStringLiteral("/support"),
+         {QStringLiteral("SupportPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(SupportController::create(c, r.find<HomeController>()), uid));
+          })}},
+        {QStringLiteral("/support/qa"),
+         {QStringLiteral("QuestionPage"), bindOne([](ServiceRegistry &r, int) { return QuestionsController::create(r); })}},
+        {QStringLiteral("/protocols/service"),
+         {QStringLiteral("ProtocolPage"), bindDocument(QStringLiteral("用戶協議"), QStringLiteral(":/assets/text/protocol-service.json"))}},
+        {QStringLiteral("/protocols/private"),
+         {QStringLiteral("ProtocolPage"), bindDocument(QStringLiteral("隱私協議"), QStringLiteral(":/assets/text/protocol-private.json"))}},
+        // Opened by the "診斷" of a network notice; the notice keeps quiet while it is up.
+        {QStringLiteral("/diagnose"),
+         {QStringLiteral("DiagnosePage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(DiagnoseController::create(c), uid));
+          })}},
         {QStringLiteral("/support/tickets"), TicketRoutes::list()},
         {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
         {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},

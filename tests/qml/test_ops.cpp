@@ -3,7 +3,9 @@
 #include "controllers/installer_download.h"
 
 #include "coupons_stage.h"
+#include "diagnose_stage.h"
 #include "stand_in_screens.h"
+#include "support_stage.h"
 
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
@@ -158,6 +160,20 @@ QObject *TestOps::ordersController(QObject *owner, const QVariantMap &fixture)
     OrdersController *orders = (new PaymentStage(*m_ui, fixture, owner))->orders();
     QQmlEngine::setObjectOwnership(orders, QQmlEngine::CppOwnership);
     return orders;
+}
+
+QObject *TestOps::diagnoseStage(QObject *owner, const QJSValue &fixture)
+{
+    auto *stage = new DiagnoseStage(fixture.toVariant().toMap(), owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
+}
+
+QObject *TestOps::supportStage(QObject *owner, const QJSValue &fixture)
+{
+    auto *stage = new SupportStage(fixture.toVariant().toMap(), owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
 }
 
 QObject *TestOps::userPlansController(QObject *owner, const QVariantMap &fixture)
