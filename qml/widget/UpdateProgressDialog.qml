@@ -17,6 +17,7 @@ DialogPopup {
         contentProperties: ({ download: dialog.download })
         cancelLabel: dialog.running ? "取消" : "關閉"
         showOk: false
-        onCancelPressed: if (dialog.download) dialog.download.press()
+        // Without its checker (its screen is gone) the button still closes the dialog.
+        onCancelPressed: dialog.download ? dialog.download.press() : Router.closeDialog(dialog.uid)
     }
 }

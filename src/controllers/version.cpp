@@ -31,6 +31,12 @@ bool isInstaller(const QVariantMap &release)
 
 Version::Version(Deps deps, QObject *parent) : QObject(parent), m_deps(std::move(deps)) {}
 
+Version::~Version()
+{
+    if (m_token)
+        m_token->cancel();
+}
+
 void Version::check(bool manual)
 {
     detached(checkVersion(manual), "version check");
@@ -156,6 +162,7 @@ QCoro::Task<void> Version::download(QVariantMap release)
     QPointer<InstallerDownload> state = new InstallerDownload(this);
     const int uid = router.pushDialog({}, kProgressSource, {{QStringLiteral("download"), QVariant::fromValue(state.data())}});
     auto token = HttpCancelToken::create();
+    m_token = token;
     connect(state, &InstallerDownload::pressed, state, [&router, uid, token, state] {
         if (state->state() == InstallerDownload::State::Running)
             token->cancel();
@@ -193,6 +200,7 @@ QCoro::Task<void> Version::download(QVariantMap release)
         co_return;
     }
     m_downloading = false;
+    m_token.reset();
     if (token->isCancelled() && !tooLarge) { // the user's cancel: the dialog is already gone
         QFile::remove(path);
         if (state)

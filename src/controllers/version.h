@@ -12,6 +12,7 @@
 #include <memory>
 
 class AppAlertDialog;
+class HttpCancelToken;
 class HttpClient;
 class InstallerDownload;
 class Messenger;
@@ -58,6 +59,8 @@ public:
     };
 
     explicit Version(Deps deps, QObject *parent = nullptr);
+    // A download still running stops with its checker.
+    ~Version() override;
 
     bool checking() const { return m_checking; }
     QString installer() const { return m_installer; }
@@ -81,5 +84,6 @@ private:
     bool m_checking = false;
     bool m_downloading = false;
     QString m_installer;
+    std::shared_ptr<HttpCancelToken> m_token; // of the running download
     std::unique_ptr<QTemporaryDir> m_dir; // private (0700) and made once per checker
 };

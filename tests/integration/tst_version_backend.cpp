@@ -342,6 +342,25 @@ private slots:
             QVERIFY(QDir(m_temp.filePath(dir)).isEmpty());
     }
 
+    // The screen of the checker closes midway: the download stops and leaves no file.
+    void checkerGoneMidway()
+    {
+        offerInstaller({{"name", "gone.deb"}, {"bytes", 2000000}, {"rate", 200000}});
+        auto version = checker();
+        QPointer<InstallerDownload> state = upgrade(*version);
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(state->percent() > 0, 10000);
+        version.reset();
+        const auto leftFiles = [this] {
+            int files = 0;
+            for (const QString &dir : QDir(m_temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+                files += QDir(m_temp.filePath(dir)).entryList(QDir::Files | QDir::Hidden).size();
+            return files;
+        };
+        QTRY_COMPARE(leftFiles(), 0);
+        QVERIFY(m_launcher.opened.isEmpty());
+    }
+
     void forcedCancelEndsTheProgram()
     {
         QJsonObject forced{{"name", "3"}, {"notes", ""}, {"uri", "https://example.test"}, {"type", 2}, {"force", true}};
