@@ -1,12 +1,15 @@
 // Time from connect to connected in system-proxy mode against a local ss-server, split into
 // the time spent waiting on helper processes and our own part, and compared with the time
-// kv-ss-local alone needs until its SOCKS port listens.
+// kv-ss-local alone needs until its SOCKS port listens. prepare(), which every connect runs
+// first on the UI thread, is timed on its own.
 //
 //   bench_connect_time [runs]
+#include "bench_table.h"
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
+#include "util/logger.h"
 #include "util/messenger.h"
 #include "loopback_ports.h"
 
@@ -92,7 +95,7 @@ double ms(qint64 ns)
 
 struct Figures
 {
-    QList<double> connect, helpers, sysproxy, own, usable, alone;
+    QList<double> prepare, connect, helpers, sysproxy, own, usable, alone;
 };
 
 QCoro::Task<> measure(int runs, const QString &link, Figures &figures)
@@ -119,7 +122,10 @@ QCoro::Task<> measure(int runs, const QString &link, Figures &figures)
         handle->kill();
         handle.reset();
 
+        QElapsedTimer preparing;
+        preparing.start();
         co_await proxy.prepare();
+        figures.prepare << ms(preparing.nsecsElapsed());
         timing->waitedNs = 0;
         timing->sysproxyNs = 0;
         QElapsedTimer total;
@@ -145,6 +151,7 @@ QCoro::Task<> measure(int runs, const QString &link, Figures &figures)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    Logging::applyBuildFilter();
     const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 15;
 
     // sysproxy keeps its state in a file here, never in a desktop's settings.
@@ -174,13 +181,11 @@ int main(int argc, char *argv[])
     server.terminate();
     server.waitForFinished(2000);
 
-    std::printf("system-proxy connect, %d runs, medians in ms\n", runs);
-    std::printf("  connect -> connected        %8.1f\n", median(figures.connect));
-    std::printf("    waiting on helpers        %8.1f\n", median(figures.helpers));
-    std::printf("      of it sysproxy (3 runs) %8.1f\n", median(figures.sysproxy));
-    std::printf("    own part                  %8.1f   (target < 100)\n", median(figures.own));
-    std::printf("  connect -> SOCKS listening  %8.1f\n", median(figures.usable));
-    std::printf("  kv-ss-local alone listening %8.1f   (the limit)\n", median(figures.alone));
-    std::printf("  connected / limit           %8.2f\n", median(figures.connect) / qMax(0.001, median(figures.alone)));
+    std::fprintf(stderr, "system-proxy connect, %d runs, medians in ms\n", runs);
+    std::fprintf(stderr, "  waiting on helpers %.1f, of it sysproxy %.1f, own part %.1f, until SOCKS listens %.1f\n",
+                 median(figures.helpers), median(figures.sysproxy), median(figures.own), median(figures.usable));
+    benchRow("prepare() ms", median(figures.prepare), NAN, NAN, "< 2");
+    benchRow("connect -> connected ms (limit: kv-ss-local up)", median(figures.connect), NAN, median(figures.alone), "< 30");
+    benchRow("  of it waiting on sysproxy ms", median(figures.sysproxy), NAN, NAN, "-");
     return figures.connect.isEmpty() ? 1 : 0;
 }

@@ -1,6 +1,9 @@
-// Requests per second against a loopback server: our HttpClient (default connection layer, no
-// interceptors) against a bare QNetworkAccessManager loop, measured in the same run.
+// Requests per second against a loopback server in another process: our HttpClient (default
+// connection layer, no interceptors) against a bare QNetworkAccessManager loop, rounds
+// interleaved, medians of rounds.
+#include "bench_table.h"
 #include "dududur/http_client.h"
+#include "util/logger.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -8,14 +11,17 @@
 #include <QHttpServer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 constexpr int kRequests = 4000;
 constexpr int kParallel = 6; // QNAM's connections per host
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 QCoro::Task<void> oursWorker(std::shared_ptr<HttpClient> client, int count)
 {
@@ -69,11 +75,17 @@ double runBare(const QUrl &url)
     loop.exec();
     return (kRequests / kParallel) * kParallel * 1000.0 / double(timer.elapsed());
 }
-} // namespace
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
-int main(int argc, char *argv[])
+// The server side, run as a child process so that it does not share the clients' event loop.
+int serve(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    Logging::applyBuildFilter();
     QHttpServer server;
     server.route("/api/status", [] { return QByteArray("{\"status\":\"ok\"}"); });
     auto *tcp = new QTcpServer(&app);
@@ -82,17 +94,35 @@ int main(int argc, char *argv[])
         return 1;
     }
     server.bind(tcp);
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(tcp->serverPort());
+    std::printf("%u\n", tcp->serverPort());
+    std::fflush(stdout);
+    return app.exec();
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--serve")
+        return serve(argc, argv);
+    QCoreApplication app(argc, argv);
+    Logging::applyBuildFilter();
+    QProcess server;
+    server.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--serve")});
+    if (!server.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "the server did not start\n");
+        return 1;
+    }
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.readLine().trimmed().toUInt());
 
     runBare(QUrl(base + "/api/status")); // warm-up
     runOurs(base);
-    double bestBare = 0, bestOurs = 0;
+    std::vector<double> bare, ours;
     for (int round = 0; round < kRounds; ++round) {
-        bestBare = std::max(bestBare, runBare(QUrl(base + "/api/status")));
-        bestOurs = std::max(bestOurs, runOurs(base));
+        bare.push_back(runBare(QUrl(base + "/api/status")));
+        ours.push_back(runOurs(base));
     }
-    std::printf("bare QNetworkAccessManager: %.0f requests/s\n", bestBare);
-    std::printf("HttpClient:                 %.0f requests/s\n", bestOurs);
-    std::printf("ratio (ours / bare):        %.2f (target >= 0.90)\n", bestOurs / bestBare);
+    benchRow("HTTP client requests/s (peer: bare QNAM)", median(ours), median(bare), NAN, "ratio >= 0.90");
+    server.kill();
+    server.waitForFinished(2000);
     return 0;
 }

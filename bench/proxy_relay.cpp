@@ -1,181 +1,219 @@
-// Relay cost of the local proxy, measured against the same node in one run:
-//   (a) curl -x http://ProxyServer → ss-local → ss-server → origin
-//   (b) curl --socks5-hostname ss-local → ss-server → origin      (the limit: one hop less)
-//   (c) curl -x http://privoxy (forward-socks5t to ss-local) → …   (a common local relay)
-// Prints throughput of a large download and the median time of small requests, as ratios,
-// and this process's resident memory around the large transfers (the relay must not buffer).
-// Usage: bench_proxy_relay [megabytes=100] [small-requests=200]
+// The local proxy's relay against privoxy and against the limit, every program in its own process
+// so that CPU and memory are each program's alone:
+//   no crypto: client → relay → SOCKS5 server of this benchmark → origin of this benchmark, where
+//     the relay is ProxyServer, privoxy (forward-socks5t) or a minimal copy relay (the limit);
+//   behind ss-local: client → relay → ss-local → ss-server → origin, the limit being the client
+//     talking SOCKS5 to ss-local itself.
+// Figures: one long download per route (throughput and the relay's CPU per GB), the round trip of
+// small requests on one long-lived tunnel, and bursts of parallel CONNECT tunnels (throughput,
+// listen-queue overflows, the relay's peak memory and what it keeps after). Routes are interleaved
+// and every figure is the median of its runs.
+// Usage: bench_proxy_relay [megabytes=400] [tunnels=500] [runs=5]
+#include "bench_table.h"
+#include "child_processes.h"
+#include "loopback_relays.h"
+#include "proc_stats.h"
 #include "proxy/server/proxy_server.h"
+#include "util/logger.h"
 #include "loopback_ports.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <vector>
+
+using LoopbackRelays::Tunnel;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 const QString kPassword = QStringLiteral("kivo-bench-password");
 const QString kMethod = QStringLiteral("chacha20-ietf-poly1305");
+constexpr size_t kTunnelBytes = 1 << 20;
+constexpr int kSmallRequests = 2000;
 
-
-bool waitUntilListening(quint16 port)
+double seconds(Clock::duration elapsed)
 {
-    for (int i = 0; i < 100; ++i) {
-        if (listening(port, 100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+    return std::chrono::duration<double>(elapsed).count();
 }
 
-long residentKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// curl's own -w figures, while this process's event loop keeps relaying.
-QList<double> curlFigures(const QStringList &via, const QString &url, const QString &format)
-{
-    QProcess curl;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"http_proxy", "https_proxy", "all_proxy", "ALL_PROXY"})
-        environment.remove(QLatin1String(name));
-    curl.setProcessEnvironment(environment);
-    QEventLoop loop;
-    QObject::connect(&curl, &QProcess::finished, &loop, &QEventLoop::quit);
-    curl.start(QStringLiteral("curl"), QStringList {"-sS", "--fail", "-o", "/dev/null", "-w", format} + via + QStringList {url});
-    loop.exec();
-    QList<double> figures;
-    for (const QByteArray &value : curl.readAllStandardOutput().split(' '))
-        figures.append(value.toDouble());
-    if (curl.exitCode() != 0)
-        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
-    return figures;
-}
-
-double median(QList<double> values)
+double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+    return values.empty() ? NAN : values[values.size() / 2];
+}
+
+// The role of a child process of this benchmark; prints its port, then serves until killed.
+int runRole(int argc, char *argv[])
+{
+    const std::string role = argv[1];
+    const uint16_t socksPort = argc > 2 ? uint16_t(std::atoi(argv[2])) : 0;
+    if (role == "--proxy") {
+        QCoreApplication app(argc, argv);
+        Logging::applyBuildFilter();
+        ProxyServer proxy(0, QHostAddress(QHostAddress::LocalHost), socksPort);
+        proxy.start();
+        std::printf("%u\n", proxy.port());
+        std::fflush(stdout);
+        return app.exec();
+    }
+    LoopbackRelays::serveRole(role, socksPort);
+    return 2;
+}
+
+quint16 startPrivoxy(Children &children, const QTemporaryDir &dir, const QString &name, quint16 socksPort, pid_t *pid)
+{
+    const quint16 port = freePort();
+    QFile config(dir.filePath(name));
+    config.open(QIODevice::WriteOnly);
+    // The same listen queue as ours, and room for every tunnel of a burst.
+    config.write(QStringLiteral("listen-address 127.0.0.1:%1\nforward-socks5t / 127.0.0.1:%2 .\n"
+                                "listen-backlog 4096\nmax-client-connections 4096\nkeep-alive-timeout 5\nsocket-timeout 30\n")
+                     .arg(port)
+                     .arg(socksPort)
+                     .toUtf8());
+    config.close();
+    *pid = children.program(QStringLiteral("privoxy"), {QStringLiteral("--no-daemon"), config.fileName()}, port);
+    return port;
 }
 
 struct Route
 {
     const char *name;
-    QStringList via;
-    double throughput = 0; // MB/s, median of runs
-    double latency = 0;    // ms, median
+    quint16 port;
+    pid_t pid; // the relay's process; 0 where there is none
+    Tunnel::Kind kind = Tunnel::Kind::httpConnect;
+    std::vector<double> throughput, cpuPerGB, roundTrip, burst, overflows, peak, after;
+    double idle = NAN;
 };
+
+// One download on a fresh tunnel: MB/s, and the relay's CPU seconds per GB.
+void download(Route &route, quint16 origin, size_t bytes)
+{
+    Tunnel tunnel(route.port, route.kind, origin);
+    const double cpu = route.pid ? ProcStats::cpuSeconds(route.pid) : 0;
+    const auto start = Clock::now();
+    if (!tunnel.get(bytes)) {
+        std::fprintf(stderr, "%s: download failed\n", route.name);
+        return;
+    }
+    const double elapsed = seconds(Clock::now() - start);
+    route.throughput.push_back(double(bytes) / 1e6 / elapsed);
+    if (route.pid)
+        route.cpuPerGB.push_back((ProcStats::cpuSeconds(route.pid) - cpu) / (double(bytes) / 1e9));
 }
+
+void burst(Route &route, quint16 origin, int tunnels)
+{
+    ProcStats::resetPeak(route.pid);
+    const long overflows = ProcStats::listenOverflows();
+    std::atomic<int> failed {0};
+    std::vector<std::thread> clients;
+    clients.reserve(size_t(tunnels));
+    const auto start = Clock::now();
+    for (int i = 0; i < tunnels; ++i) {
+        clients.emplace_back([&] {
+            Tunnel tunnel(route.port, route.kind, origin);
+            if (!tunnel.get(kTunnelBytes))
+                ++failed;
+        });
+    }
+    for (std::thread &client : clients)
+        client.join();
+    const double elapsed = seconds(Clock::now() - start);
+    if (failed > 0)
+        std::fprintf(stderr, "%s: %d of %d tunnels failed\n", route.name, failed.load(), tunnels);
+    route.burst.push_back(double(tunnels - failed) * double(kTunnelBytes) / 1e6 / elapsed);
+    route.overflows.push_back(double(ProcStats::listenOverflows() - overflows));
+    route.peak.push_back(ProcStats::peakResidentMiB(route.pid));
+    QThread::msleep(1000); // time to hand memory back
+    route.after.push_back(ProcStats::residentMiB(route.pid) - route.idle);
+}
+
+double maxOf(const std::vector<double> &values)
+{
+    return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-')
+        return runRole(argc, argv);
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 100;
-    const int smallRequests = argc > 2 ? QByteArray(argv[2]).toInt() : 200;
+    const size_t megabytes = argc > 1 ? size_t(std::atol(argv[1])) : 400;
+    const int tunnels = argc > 2 ? std::atoi(argv[2]) : 500;
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
 
     QTemporaryDir dir;
+    Children children(dir.path());
+    const quint16 origin = children.role(QStringLiteral("--origin"), 0);
+    const quint16 socks = children.role(QStringLiteral("--socks"), 0);
+    Route ours {"ProxyServer", 0, 0}, privoxy {"privoxy", 0, 0}, limit {"copy relay", 0, 0};
+    ours.port = children.role(QStringLiteral("--proxy"), socks, &ours.pid);
+    limit.port = children.role(QStringLiteral("--copy-relay"), socks, &limit.pid);
+    privoxy.port = startPrivoxy(children, dir, QStringLiteral("privoxy.conf"), socks, &privoxy.pid);
+
+    const quint16 nodePort = freePort(), ssLocalPort = freePort();
+    children.program(QStringLiteral("ss-server"), {"-s", "127.0.0.1", "-p", QString::number(nodePort), "-k", kPassword, "-m", kMethod},
+                     nodePort);
+    const pid_t ssLocalPid = children.program(
+        QStringLiteral("ss-local"),
+        {"-s", "127.0.0.1", "-p", QString::number(nodePort), "-b", "127.0.0.1", "-l", QString::number(ssLocalPort), "-k", kPassword,
+         "-m", kMethod},
+        ssLocalPort);
+    Route oursSs {"ProxyServer via ss-local", 0, 0}, privoxySs {"privoxy via ss-local", 0, 0},
+        direct {"ss-local direct", ssLocalPort, ssLocalPid, Tunnel::Kind::socks5};
+    oursSs.port = children.role(QStringLiteral("--proxy"), ssLocalPort, &oursSs.pid);
+    privoxySs.port = startPrivoxy(children, dir, QStringLiteral("privoxy-ss.conf"), ssLocalPort, &privoxySs.pid);
+
+    QThread::msleep(300);
+    for (Route *route : {&ours, &privoxy, &limit})
+        route->idle = ProcStats::residentMiB(route->pid);
+
+    for (int run = 0; run < runs; ++run) {
+        for (Route *route : {&ours, &privoxy, &limit, &oursSs, &privoxySs, &direct})
+            download(*route, origin, megabytes << 20);
+    }
     {
-        QFile big(dir.filePath(QStringLiteral("big.bin")));
-        big.open(QIODevice::WriteOnly);
-        QByteArray block(1024 * 1024, Qt::Uninitialized);
-        for (qint64 i = 0; i < megabytes; ++i) {
-            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-            big.write(block);
-        }
-        QFile small(dir.filePath(QStringLiteral("small.txt")));
-        small.open(QIODevice::WriteOnly);
-        small.write(QByteArray(512, 'k'));
-    }
-
-    const quint16 originPort = freePort(), nodePort = freePort(), socksPort = freePort(), privoxyPort = freePort();
-    QFile privoxyConfig(dir.filePath(QStringLiteral("privoxy.conf")));
-    privoxyConfig.open(QIODevice::WriteOnly);
-    privoxyConfig.write(QStringLiteral("listen-address 127.0.0.1:%1\nforward-socks5t / 127.0.0.1:%2 .\n"
-                                       "keep-alive-timeout 5\nsocket-timeout 30\n")
-                            .arg(privoxyPort).arg(socksPort).toUtf8());
-    privoxyConfig.close();
-
-    std::vector<std::unique_ptr<QProcess>> processes;
-    const auto launch = [&](const QString &program, const QStringList &arguments) {
-        auto process = std::make_unique<QProcess>();
-        process->setWorkingDirectory(dir.path());
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->setStandardErrorFile(QProcess::nullDevice());
-        process->start(program, arguments);
-        if (!process->waitForStarted())
-            std::fprintf(stderr, "cannot start %s\n", qPrintable(program));
-        processes.push_back(std::move(process));
-    };
-    launch(QStringLiteral("python3"), {"-m", "http.server", QString::number(originPort), "--bind", "127.0.0.1"});
-    launch(QStringLiteral("ss-server"), {"-s", "127.0.0.1", "-p", QString::number(nodePort), "-k", kPassword, "-m", kMethod});
-    launch(QStringLiteral("ss-local"), {"-s", "127.0.0.1", "-p", QString::number(nodePort), "-b", "127.0.0.1", "-l",
-                                        QString::number(socksPort), "-k", kPassword, "-m", kMethod});
-    launch(QStringLiteral("privoxy"), {"--no-daemon", privoxyConfig.fileName()});
-    int status = 0;
-    for (quint16 port : {originPort, nodePort, socksPort, privoxyPort}) {
-        if (!waitUntilListening(port)) {
-            std::fprintf(stderr, "port %u never opened\n", port);
-            status = 1;
+        std::vector<std::unique_ptr<Tunnel>> open;
+        for (Route *route : {&ours, &privoxy, &limit})
+            open.push_back(std::make_unique<Tunnel>(route->port, route->kind, origin));
+        for (int i = 0; i < kSmallRequests; ++i) {
+            int at = 0;
+            for (Route *route : {&ours, &privoxy, &limit}) {
+                const auto start = Clock::now();
+                if (open[size_t(at++)]->get(512))
+                    route->roundTrip.push_back(seconds(Clock::now() - start) * 1e6);
+            }
         }
     }
-
-    ProxyServer proxy(0, QHostAddress(QHostAddress::LocalHost), socksPort);
-    if (status == 0)
-        proxy.start();
-    Route routes[] = {
-        {"(a) ProxyServer", {"-x", QStringLiteral("http://127.0.0.1:%1").arg(proxy.port())}},
-        {"(b) ss-local direct", {"--socks5-hostname", QStringLiteral("127.0.0.1:%1").arg(socksPort)}},
-        {"(c) privoxy", {"-x", QStringLiteral("http://127.0.0.1:%1").arg(privoxyPort)}},
-    };
-    const QString origin = QStringLiteral("http://127.0.0.1:%1/").arg(originPort);
-
-    const long rssBefore = residentKiB("VmRSS:");
-    constexpr int kRuns = 5;
-    for (int run = 0; status == 0 && run < kRuns; ++run) {
-        for (Route &route : routes) {
-            const QList<double> figures = curlFigures(route.via, origin + QStringLiteral("big.bin"), "%{speed_download}");
-            route.throughput += figures.value(0) / 1e6 / kRuns; // mean of runs, interleaved
-        }
-    }
-    const long rssAfter = residentKiB("VmRSS:");
-    const long rssPeak = residentKiB("VmHWM:");
-
-    for (Route &route : routes) {
-        QList<double> times;
-        for (int i = 0; status == 0 && i < smallRequests; ++i)
-            times.append(curlFigures(route.via, origin + QStringLiteral("small.txt"), "%{time_total}").value(0) * 1000);
-        route.latency = median(times);
+    for (int run = 0; run < std::min(runs, 3); ++run) {
+        for (Route *route : {&ours, &privoxy, &limit})
+            burst(*route, origin, tunnels);
     }
 
-    const Route &ours = routes[0], &limit = routes[1], &privoxy = routes[2];
-    std::printf("large download: %lld MB x %d runs; small requests: %d x 512 B\n", megabytes, kRuns, smallRequests);
-    for (const Route &route : routes)
-        std::printf("  %-22s %8.1f MB/s   median %.3f ms\n", route.name, route.throughput, route.latency);
-    std::printf("throughput (a)/(b) = %.3f   (target >= 0.9)\n", ours.throughput / limit.throughput);
-    std::printf("throughput (a)/(c) = %.3f   (target > 1)\n", ours.throughput / privoxy.throughput);
-    std::printf("added latency (a)-(b) = %.3f ms median   (target < 1 ms); (c)-(b) = %.3f ms\n",
-                ours.latency - limit.latency, privoxy.latency - limit.latency);
-    std::printf("memory: RSS before %ld KiB, after %ld KiB, peak %ld KiB over %lld MB relayed\n", rssBefore, rssAfter,
-                rssPeak, megabytes * kRuns);
-
-    proxy.stop();
-    for (auto &process : processes) {
-        process->kill();
-        process->waitForFinished(2000);
-    }
-    return status;
+    std::fprintf(stderr, "proxy relay: %zu MB downloads x %d, %d x 512 B on one tunnel, %d tunnels of 1 MiB x %d\n", megabytes, runs,
+                 kSmallRequests, tunnels, std::min(runs, 3));
+    benchRow("relay MB/s, one stream, no crypto", median(ours.throughput), median(privoxy.throughput), median(limit.throughput),
+             "ours/limit >= 0.9");
+    benchRow("relay CPU s/GB, one stream, no crypto", median(ours.cpuPerGB), median(privoxy.cpuPerGB), median(limit.cpuPerGB),
+             "lower is better");
+    benchRow("relay MB/s, one stream, via ss-local", median(oursSs.throughput), median(privoxySs.throughput), median(direct.throughput),
+             "ours/limit >= 0.9");
+    benchRow("relay round trip us, 512 B, one tunnel", median(ours.roundTrip), median(privoxy.roundTrip), median(limit.roundTrip),
+             "ours-limit < 1000");
+    const std::string burstName = "burst MB/s, " + std::to_string(tunnels) + " tunnels x 1 MiB";
+    benchRow(burstName.c_str(), median(ours.burst), median(privoxy.burst), median(limit.burst), "ratio >= 1.3");
+    benchRow("burst listen overflows (max)", maxOf(ours.overflows), maxOf(privoxy.overflows), maxOf(limit.overflows), "0");
+    benchRow("burst peak RSS MiB (max)", maxOf(ours.peak), maxOf(privoxy.peak), maxOf(limit.peak), "ours <= 64");
+    benchRow("RSS MiB above idle 1 s after burst", median(ours.after), median(privoxy.after), median(limit.after), "ours <= 10");
+    std::fprintf(stderr, "idle RSS MiB: ProxyServer %.1f, privoxy %.1f, copy relay %.1f\n", ours.idle, privoxy.idle, limit.idle);
+    return 0;
 }

@@ -1,10 +1,15 @@
 // 1000 small API calls over one HTTP/2 connection through the secure transport, against the
-// same calls made by `curl --http2` to the same server in the same run.
+// same calls made by `curl --http2` to the same server in the same run: wall time and client CPU
+// per call, process start and handshake left out on both sides (curl's are measured with a
+// single call and taken off). The Python server sets much of the wall time; the client CPU is
+// the figure that tells the clients apart. Medians of rounds.
+#include "bench_table.h"
 #include "build_config.h"
 #include "dududur/cache.h"
 #include "dududur/dns.h"
 #include "dududur/http_client.h"
 #include "dududur/secure_dio.h"
+#include "util/logger.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -17,13 +22,36 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
 constexpr int kCalls = 1000;
+constexpr int kRounds = 3;
+
+struct Cost
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+double cpuMs(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 QString source(const QString &relative)
 {
@@ -46,7 +74,7 @@ int establishedOn(int port)
     return count;
 }
 
-QCoro::Task<double> ourCalls(int port, int *connections)
+QCoro::Task<Cost> ourCalls(int port, int *connections)
 {
     QFile pin(source(QStringLiteral("testing/certs/secure_fingerprint.txt")));
     pin.open(QIODevice::ReadOnly);
@@ -60,6 +88,7 @@ QCoro::Task<double> ourCalls(int port, int *connections)
     const QString path = QStringLiteral("/api/status");
     auto handshake = client->get(path);
     co_await handshake; // the handshake is not part of the figure
+    const double cpu = cpuMs(RUSAGE_SELF);
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < kCalls; ++i) {
@@ -68,37 +97,42 @@ QCoro::Task<double> ourCalls(int port, int *connections)
         if (response.statusCode != 200)
             std::fprintf(stderr, "call %d answered %d\n", i, response.statusCode);
     }
-    const double elapsed = double(timer.nsecsElapsed()) / 1e6;
+    const Cost cost {double(timer.nsecsElapsed()) / 1e6, cpuMs(RUSAGE_SELF) - cpu};
     *connections = establishedOn(port);
-    co_return elapsed;
+    co_return cost;
 }
 
-QCoro::Task<void> measureOurs(int port, int *connections, double *ours)
-{
-    *ours = co_await ourCalls(port, connections);
-    QCoreApplication::quit();
-}
-
-double curlCalls(int port, const QString &dir)
+// One curl process making `calls` calls over one connection: its whole wall time and CPU.
+Cost curlRun(int port, const QString &dir, int calls)
 {
     QFile config(dir + QStringLiteral("/curl.conf"));
     config.open(QIODevice::WriteOnly);
-    for (int i = 0; i < kCalls + 1; ++i)
+    for (int i = 0; i < calls; ++i)
         config.write(QStringLiteral("url = \"https://127.0.0.1:%1/api/status\"\noutput = \"/dev/null\"\n").arg(port).toUtf8());
     config.close();
+    const double cpu = cpuMs(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     QProcess curl;
     curl.start(QStringLiteral("curl"), {QStringLiteral("--http2"), QStringLiteral("-k"), QStringLiteral("-s"), QStringLiteral("--config"),
                                         config.fileName()});
     curl.waitForFinished(120000);
-    return double(timer.nsecsElapsed()) / 1e6 * kCalls / (kCalls + 1);
+    return {double(timer.nsecsElapsed()) / 1e6, cpuMs(RUSAGE_CHILDREN) - cpu};
+}
+
+// kCalls calls by curl, without its start and handshake.
+Cost curlCalls(int port, const QString &dir)
+{
+    const Cost once = curlRun(port, dir, 1);
+    const Cost many = curlRun(port, dir, kCalls + 1);
+    return {many.wallMs - once.wallMs, many.cpuMs - once.cpuMs};
 }
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    Logging::applyBuildFilter();
     QTemporaryDir dir;
     const QString ready = dir.filePath(QStringLiteral("ready.json"));
     QProcess backend;
@@ -117,15 +151,18 @@ int main(int argc, char *argv[])
     const int port = QJsonDocument::fromJson(info.readAll()).object().value(QLatin1String("tls")).toInt();
 
     int connections = -1;
-    double ours = 0;
-    QTimer::singleShot(0, [&] { measureOurs(port, &connections, &ours); });
-    app.exec();
-    const double reference = curlCalls(port, dir.path());
-
-    std::printf("secure transport: %d calls in %.1f ms (%.1f us/call), TCP connections %d\n", kCalls, ours,
-                ours * 1000 / kCalls, connections);
-    std::printf("curl --http2:     %d calls in %.1f ms (%.1f us/call)\n", kCalls, reference, reference * 1000 / kCalls);
-    std::printf("ratio ours/curl: %.2f (target <= 1.5)\n", ours / reference);
+    std::vector<double> oursWall, oursCpu, curlWall, curlCpu;
+    for (int round = 0; round < kRounds; ++round) {
+        const Cost ours = QCoro::waitFor(ourCalls(port, &connections));
+        const Cost curl = curlCalls(port, dir.path());
+        oursWall.push_back(ours.wallMs * 1000 / kCalls);
+        oursCpu.push_back(ours.cpuMs * 1000 / kCalls);
+        curlWall.push_back(curl.wallMs * 1000 / kCalls);
+        curlCpu.push_back(curl.cpuMs * 1000 / kCalls);
+    }
+    std::fprintf(stderr, "secure transport: %d calls x %d rounds, TCP connections %d\n", kCalls, kRounds, connections);
+    benchRow("API call us wall (peer: curl --http2)", median(oursWall), median(curlWall), NAN, "ratio <= 1.5");
+    benchRow("API call us client CPU (peer: curl --http2)", median(oursCpu), median(curlCpu), NAN, "ratio <= 1.5");
     backend.terminate();
     backend.waitForFinished(3000);
     return 0;

@@ -11,7 +11,8 @@ set(KIVO_HELPERS
   kv-ss-local:
   kv-tun2socks:cap_net_admin+ep
   kv-dns4warder:cap_net_bind_service+ep
-  kv-netcfg:cap_net_admin+ep)
+  kv-netcfg:cap_net_admin+ep
+  sysproxy:)
 set(KIVO_HELPER_CAPS "")
 foreach(entry IN LISTS KIVO_HELPERS)
   string(REPLACE ":" ";" entry "${entry}")
@@ -27,7 +28,6 @@ endforeach()
 
 install(TARGETS kivo RUNTIME DESTINATION ${KIVO_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/helpers/kv_dns4warder/dnsconfig DESTINATION ${KIVO_INSTALL_DIR}/proxy)
-install(PROGRAMS ${CMAKE_SOURCE_DIR}/helpers/sysproxy/sysproxy DESTINATION ${KIVO_INSTALL_DIR}/proxy)
 install(CODE "
   file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   file(CREATE_LINK ../${KIVO_INSTALL_DIR}/kivo

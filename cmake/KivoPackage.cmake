@@ -1,6 +1,6 @@
 # The Debian package, made by CPack from the install rules (scripts/package builds a Release one).
 # Shared libraries become dependencies through dpkg-shlibdeps; what the client loads or runs at
-# run time (QML modules, platform plugins, the font, ss-local, python3 for sysproxy, ip) is
+# run time (QML modules, platform plugins, the font, ss-local, ip) is
 # declared here. Nothing is bundled.
 set(KIVO_PACKAGE_MAINTAINER "Kivo developers <packages@kivo.invalid>" CACHE STRING
     "Maintainer field of the Debian package")

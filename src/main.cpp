@@ -11,7 +11,8 @@
 #include "util/detached.h"
 #include "util/logger.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QStandardPaths>
 #include <QWindow>
@@ -20,9 +21,11 @@ using namespace std::chrono_literals;
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Kivo"));
-    QGuiApplication::setOrganizationName(QStringLiteral("Kivo"));
+    QApplication app(argc, argv); // the tray icon's menu is a widget
+    QApplication::setQuitOnLastWindowClosed(false); // the program ends itself (a close may ask first)
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/images/app_icon.ico")));
+    QApplication::setApplicationName(QStringLiteral("Kivo"));
+    QApplication::setOrganizationName(QStringLiteral("Kivo"));
     Logging::applyBuildFilter();
 
     // A second start only brings the running client to the front.
@@ -54,12 +57,7 @@ int main(int argc, char *argv[])
     if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst()))
         QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringToFront(*window); });
     quitOnTerminationSignals();
-    const int code = QGuiApplication::exec();
-    // A connection left up would leave the system proxy pointing at a port nobody serves.
-    if (auto *vpn = registry.find<VpnService>(); vpn && !vpn->isStopped()) {
-        if (const std::exception_ptr failure = runToCompletion(vpn->disconnect()))
-            logFailure("disconnect at exit", failure);
-    }
-    registry.clear();
+    const int code = QApplication::exec();
+    stopServices(registry);
     return code;
 }

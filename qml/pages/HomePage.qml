@@ -9,7 +9,6 @@ RoutePage {
     objectName: "homePage"
     required property HomeController controller
     required property ConnectController connect
-    required property MainController main
     required property WebsiteNavigator navigator
     readonly property bool drawerOpen: controller ? controller.drawerOpen : false
 
@@ -44,17 +43,6 @@ RoutePage {
             anchors.fill: parent
             visible: page.drawerOpen
             onClicked: page.controller.drawerOpen = false
-        }
-    }
-
-    // Closing the window while signed in asks first when a connection is up.
-    Connections {
-        target: page.Window.window
-        function onClosing(close) {
-            if (page.main) {
-                close.accepted = false
-                page.main.requestClose()
-            }
         }
     }
 }

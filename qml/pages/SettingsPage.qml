@@ -89,6 +89,14 @@ AppListPage {
 
     SettingSection { text: "顯示設置" }
     SettingTile {
+        objectName: "hideAppRow"
+        title: "任務欄隱藏"
+        subtitle: "最小化時隱藏到系統托盤，不在任務欄顯示"
+        switchable: true
+        switchedOn: page.controller ? page.controller.hideApp : false
+        onActivated: page.controller.setHideApp(!page.controller.hideApp)
+    }
+    SettingTile {
         objectName: "websiteNavRow"
         visible: page.home ? page.home.websiteEnabled : false
         title: "網站導航"

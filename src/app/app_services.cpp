@@ -5,6 +5,7 @@
 #include "app/service_rpc.h"
 #include "platform/device_info.h"
 #include "platform/platform.h"
+#include "platform/qt_tray_icon.h"
 #include "proxy/http_proxy.h"
 #include "proxy/route_ledger.h"
 #include "proxy/stale_tunnel.h"
@@ -13,12 +14,15 @@
 #include "rpc/kivo_dio.h"
 #include "services/node_service.h"
 #include "services/ping_service.h"
+#include "services/platform_channel.h"
 #include "services/session_service.h"
 #include "util/detached.h"
 #include "util/setting_keys.h"
 #include "services/setting_service.h"
+#include "services/system_tray.h"
 #include "services/user_service.h"
 #include "services/vpn_service.h"
+#include "services/vpn_shutdown.h"
 #include "util/app_info.h"
 #include "util/logger.h"
 
@@ -94,6 +98,7 @@ constexpr std::chrono::seconds kApiAddressWait(2);
 void initServices(ServiceRegistry &registry, const QString &settingsDir)
 {
     qCInfo(lcApp) << "starting services ...";
+    auto *channel = registry.put(new PlatformChannelService());
     auto *settings = registry.put(SettingService::init(settingsDir));
     auto *session = registry.put(SessionService::init(*settings));
     auto *appInfo = registry.put(new AppInfo(*settings, &readDeviceInfo));
@@ -141,9 +146,19 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
 #endif
     registry.put(new VpnService(*settings, modes, nodes));
     registry.put(new PingService());
+    registry.put(new SystemTrayService(*settings, *channel, windowMessenger(), &QtTrayIcon::create));
     // Not awaited: runs right after the current step.
     QMetaObject::invokeMethod(&registry, [&registry] { cleanCachedSP(registry); }, Qt::QueuedConnection);
     qCInfo(lcApp) << "all services started.";
+}
+
+void stopServices(ServiceRegistry &registry)
+{
+    if (auto *vpn = registry.find<VpnService>(); vpn && !vpn->isStopped()) {
+        if (const std::exception_ptr failure = runToCompletion(disconnectWhenSettled(*vpn)))
+            logFailure("disconnect at exit", failure);
+    }
+    registry.clear();
 }
 
 void repairAfterEarlierRun(ServiceRegistry &registry)

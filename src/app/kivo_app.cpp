@@ -13,6 +13,7 @@
 #include "app/route_table.h"
 #include "app/router.h"
 #include "app/service_registry.h"
+#include "services/platform_channel.h"
 #include "app/startup_controller.h"
 #include "app/theme.h"
 #include "platform/url_launcher.h"
@@ -113,6 +114,9 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
     engine.load(QUrl(QStringLiteral("qrc:/qml/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return false;
+    // From now on its close and minimise requests go through the platform channel.
+    if (auto *channel = m_registry.find<PlatformChannelService>())
+        channel->attachWindow(qobject_cast<QWindow *>(engine.rootObjects().constFirst()));
     m_router->replaceAll(RouteTable::kInitialRoute);
     return true;
 }
@@ -120,8 +124,9 @@ bool KivoApp::load(QQmlApplicationEngine &engine)
 void KivoApp::registerQmlTypes()
 {
     // The Kivo module registers itself when first imported; naming its registration here keeps
-    // the linker from dropping it out of the static library.
-    static const auto kivoModule = &qml_register_types_Kivo;
-    Q_UNUSED(kivoModule);
+    // the linker from dropping it out of the static library. The read of a volatile is kept by
+    // an optimising compiler, which drops an unused constant and the reference with it.
+    static void (*volatile const kivoModule)() = &qml_register_types_Kivo;
+    (void)kivoModule;
     QCoro::Qml::registerTypes();
 }

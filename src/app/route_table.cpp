@@ -21,11 +21,13 @@
 #include "controllers/smart_url_routes.h"
 #include "controllers/socks_port_controller.h"
 #include "controllers/ticket_routes.h"
+#include "controllers/user_plans_controller.h"
 #include "controllers/website_navigator.h"
 #include "controllers/welcome_controller.h"
 #include "rpc/kivo_dio.h"
+#include "services/platform_channel.h"
+#include "services/system_tray.h"
 
-#include <QCoreApplication>
 
 namespace {
 using ContextBind =
@@ -77,8 +79,8 @@ NodesController::Hooks nodesThroughConnect(ServiceRegistry &registry)
 std::function<void(bool)> trayConnectedLook(ServiceRegistry &registry)
 {
     return [&registry](bool connected) {
-        if (QObject *tray = registry.find(QByteArrayLiteral("SystemTrayService")))
-            QMetaObject::invokeMethod(tray, "changeConnectColor", Q_ARG(bool, connected));
+        if (auto *tray = registry.find<SystemTrayService>())
+            tray->changeConnectColor(connected);
     };
 }
 
@@ -107,7 +109,7 @@ QVariantMap bindCouponChoice(ServiceRegistry &registry, const ControllerContext 
 QVariantMap bindSettings(ServiceRegistry &registry, const ControllerContext &context)
 {
     auto *settings =
-        registry.ensure<SettingsController>([&] { return SettingsController::create(context, connectOfTheMoment(registry)); });
+        registry.ensure<SettingsController>([&] { return SettingsController::create(context, connectOfTheMoment(registry), registry.find<SystemTrayService>()); });
     return {{QStringLiteral("controller"), QVariant::fromValue(settings)},
             {QStringLiteral("home"), QVariant::fromValue(registry.find<HomeController>())},
             {QStringLiteral("connect"), QVariant::fromValue(registry.find<ConnectController>())}};
@@ -117,8 +119,13 @@ QVariantMap bindSettings(ServiceRegistry &registry, const ControllerContext &con
 // navigation, and the node list that the website sheet makes, belong to this home screen.
 QVariantMap bindHome(ServiceRegistry &registry, const ControllerContext &context, int routeUid, const QVariantMap &)
 {
-    auto *main = registry.ensure<MainController>(
-        [&] { return new MainController(context.vpn, context.alerts, [] { QCoreApplication::exit(0); }); });
+    // A registry without the window's channel (some tests) closes nothing.
+    if (auto *channel = registry.find<PlatformChannelService>()) {
+        registry.ensure<MainController>([&] {
+            return new MainController(context.vpn, context.alerts, *channel,
+                                      [&registry] { return registry.find<NetworkTestController>(); });
+        });
+    }
     auto *home = registry.ensure<HomeController>([&] {
         HomeController::Options options;
         options.dio = KivoDio::instance();
@@ -130,7 +137,7 @@ QVariantMap bindHome(ServiceRegistry &registry, const ControllerContext &context
         hooks.trayConnected = trayConnectedLook(registry);
         return new ConnectController(context, std::move(hooks));
     });
-    registry.ensure<SettingsController>([&] { return SettingsController::create(context, connectOfTheMoment(registry)); });
+    registry.ensure<SettingsController>([&] { return SettingsController::create(context, connectOfTheMoment(registry), registry.find<SystemTrayService>()); });
     WebsiteNavigator::Hooks hooks;
     hooks.ensureNodeList = [&registry, context, routeUid] {
         registry.ensure<NodesController>(
@@ -139,7 +146,6 @@ QVariantMap bindHome(ServiceRegistry &registry, const ControllerContext &context
     auto *navigator = registry.put(new WebsiteNavigator(context, connect, std::move(hooks)), routeUid);
     return {{QStringLiteral("controller"), QVariant::fromValue(home)},
             {QStringLiteral("connect"), QVariant::fromValue(connect)},
-            {QStringLiteral("main"), QVariant::fromValue(main)},
             {QStringLiteral("navigator"), QVariant::fromValue(navigator)}};
 }
 
@@ -189,6 +195,11 @@ const QHash<QString, RouteDef> &routes()
               return pageController(r.put(PayController::create(r, args, uid), uid));
           },
           true}},
+        {QStringLiteral("/personal/plans"),
+         {QStringLiteral("UserPlansPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(UserPlansController::create(c), uid));
+          })}},
         {QStringLiteral("/personal/orders"),
          {QStringLiteral("OrdersPage"), bindOne([](ServiceRegistry &r, int) { return OrdersController::create(r); })}},
         // Its own instance, gone with the route: the plans screen above it keeps a separate one.

@@ -7,6 +7,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class AppAlertDialog;
+class NetworkTestController;
+class PlatformChannelService;
 class VpnService;
 
 // Turns a request to close the window into a confirmation while a connection is up.
@@ -20,14 +22,19 @@ public:
     static inline const QString kCloseText = QStringLiteral("結束應用程式後VPN連線將斷開");
     static inline const QString kCloseConfirm = QStringLiteral("結束");
 
-    // terminate ends the process.
-    MainController(VpnService &vpn, AppAlertDialog &alerts, std::function<void()> terminate, QObject *parent = nullptr);
+    // speedTest answers the network test's controller when there is one.
+    MainController(VpnService &vpn, AppAlertDialog &alerts, PlatformChannelService &channel,
+                   std::function<NetworkTestController *()> speedTest, QObject *parent = nullptr);
 
-    Q_INVOKABLE void requestClose();
+    // Closing the window goes through tryClose while this controller exists.
+    void onInit() override;
+    void onClose() override;
+
     QCoro::Task<void> tryClose();
 
 private:
     VpnService &m_vpn;
     AppAlertDialog &m_alerts;
-    std::function<void()> m_terminate;
+    PlatformChannelService &m_channel;
+    std::function<NetworkTestController *()> m_speedTest;
 };

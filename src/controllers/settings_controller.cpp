@@ -4,6 +4,7 @@
 #include "controllers/connect_controller.h"
 #include "platform/lan_address.h"
 #include "services/setting_service.h"
+#include "services/system_tray.h"
 #include "services/vpn_service.h"
 #include "util/setting_keys.h"
 
@@ -15,10 +16,24 @@ SettingsController::SettingsController(Deps deps, QObject *parent) : QObject(par
         emit connectionChanged();
         emit lanEndpointChanged();
     });
+    if (m_deps.tray)
+        connect(m_deps.tray, &SystemTrayService::hideChanged, this, &SettingsController::hideAppChanged);
+}
+
+bool SettingsController::hideApp() const
+{
+    return m_deps.tray && m_deps.tray->hide();
+}
+
+void SettingsController::setHideApp(bool on)
+{
+    if (m_deps.tray)
+        m_deps.tray->setHide(on);
 }
 
 SettingsController *SettingsController::create(const ControllerContext &context,
-                                               std::function<ConnectController *()> connectController)
+                                               std::function<ConnectController *()> connectController,
+                                               SystemTrayService *tray)
 {
     return new SettingsController({
         .settings = context.settings,
@@ -26,6 +41,7 @@ SettingsController *SettingsController::create(const ControllerContext &context,
         .alerts = context.alerts,
         .connectController = std::move(connectController),
         .lanAddress = &lanAddress,
+        .tray = tray,
     });
 }
 

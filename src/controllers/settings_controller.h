@@ -13,6 +13,7 @@ class AppAlertDialog;
 class ConnectController;
 class SettingService;
 class VpnService;
+class SystemTrayService;
 
 // The user's connection preferences behind the settings screens: loaded from the settings store
 // once, and each change written back at once and passed to the VPN service. The store stays what
@@ -30,6 +31,8 @@ class SettingsController : public QObject, public Lifecycle
     Q_PROPERTY(bool connected READ connected NOTIFY connectionChanged)
     Q_PROPERTY(int portInUse READ portInUse NOTIFY connectionChanged)
     Q_PROPERTY(bool allowLan READ allowLan NOTIFY allowLanChanged)
+    // Minimising hides the window from the taskbar (it lives in the tray).
+    Q_PROPERTY(bool hideApp READ hideApp NOTIFY hideAppChanged)
     Q_PROPERTY(QString lanEndpoint READ lanEndpoint NOTIFY lanEndpointChanged)
 public:
     static inline const QString kWintunTitle = QStringLiteral("開啟此實驗性功能？");
@@ -45,12 +48,15 @@ public:
         std::function<ConnectController *()> connectController;
         // This computer's address on the local network; empty when it has none.
         std::function<QString()> lanAddress;
+        // The tray service, whose taskbar choice the screen shows; may be null.
+        SystemTrayService *tray = nullptr;
     };
 
     explicit SettingsController(Deps deps, QObject *parent = nullptr);
     // Over the controller context; connectController answers the connect screen's of the moment.
     static SettingsController *create(const ControllerContext &context,
-                                      std::function<ConnectController *()> connectController);
+                                      std::function<ConnectController *()> connectController,
+                                      SystemTrayService *tray = nullptr);
 
     void onInit() override;
 
@@ -64,6 +70,8 @@ public:
     // The SOCKS port of the live connection; 0 while not connected.
     int portInUse() const;
     bool allowLan() const { return m_allowLan; }
+    bool hideApp() const;
+    Q_INVOKABLE void setHideApp(bool on);
     // Where other devices reach the local HTTP proxy: address, and ":port" while connected.
     // Empty while sharing is off or there is no local network.
     QString lanEndpoint() const;
@@ -91,6 +99,7 @@ signals:
     void socksPortChanged();
     void connectionChanged();
     void allowLanChanged();
+    void hideAppChanged();
     void lanEndpointChanged();
 
 private:

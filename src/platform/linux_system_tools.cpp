@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -251,6 +253,46 @@ QCoro::Task<QString> LinuxSystemTools::tcpTable()
     co_return QStringLiteral("\nActive Connections\n\n"
                              "  Proto  Local Address          Foreign Address        State           PID\n") +
         rows;
+}
+
+namespace {
+// Whether a listener of that family can take the port on every address, bound as Qt's servers
+// bind (SO_REUSEADDR). A family this machine lacks holds nothing.
+bool canListenEverywhere(int family, quint16 port)
+{
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_storage storage {};
+    socklen_t size;
+    if (family == AF_INET) {
+        auto *address = reinterpret_cast<sockaddr_in *>(&storage);
+        address->sin_family = AF_INET;
+        address->sin_port = htons(port);
+        address->sin_addr.s_addr = htonl(INADDR_ANY);
+        size = sizeof *address;
+    } else {
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+        auto *address = reinterpret_cast<sockaddr_in6 *>(&storage);
+        address->sin6_family = AF_INET6;
+        address->sin6_port = htons(port);
+        address->sin6_addr = in6addr_any;
+        size = sizeof *address;
+    }
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&storage), size) == 0 && ::listen(fd, 1) == 0;
+    ::close(fd);
+    return free;
+}
+} // namespace
+
+QCoro::Task<std::function<bool(int port)>> LinuxSystemTools::portTaken()
+{
+    // A listener on any address of either family holds the port.
+    co_return [](int port) {
+        return !canListenEverywhere(AF_INET, quint16(port)) || !canListenEverywhere(AF_INET6, quint16(port));
+    };
 }
 
 QList<qint64> LinuxSystemTools::helperProcesses(const QString &image) const

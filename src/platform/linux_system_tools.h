@@ -24,6 +24,10 @@ public:
                      QString scratchDir = helperScratchDirectory());
 
     QCoro::Task<QString> tcpTable() override;
+    // Tries to bind the port, as the listener itself will: at once, where reading the kernel's
+    // table walks every TCP socket, and connections in TIME-WAIT, which that table lists, do
+    // not stop a listener.
+    QCoro::Task<std::function<bool(int port)>> portTaken() override;
     // Ends only processes whose program is <proxy folder>/<image without ".exe">: the helpers
     // of this installation, never an unrelated process that shares the name. Then removes the
     // private files that runs of that helper killed outright left behind (removeLeftovers).

@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 
 // The operating-system jobs of the connection modes. Text answers are in the shapes of the
 // Windows tools, so the modes parse one format; numeric answers are exit codes, -1 when the
@@ -15,6 +16,9 @@ public:
     // listening row carries the id of the kv-ss-local it started (a helper's own child listening
     // for it must be reported under the helper's id).
     virtual QCoro::Task<QString> tcpTable() = 0;
+    // A test of whether a new listener would find a port taken, asked port by port; empty when
+    // that cannot be told. By default a port the TCP table mentions is taken.
+    virtual QCoro::Task<std::function<bool(int port)>> portTaken();
     // "taskkill /f /t /im <image>": ends the helper processes with that image name.
     virtual QCoro::Task<int> killImage(QString image) = 0;
     // "route print -4": the IPv4 routing table, a row per route as

@@ -1,5 +1,7 @@
 #include "platform/window_vpn_channel.h"
 
+#include "platform/tray_icon.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -23,6 +25,10 @@ QCoro::Task<QVariant> WindowVpnChannel::invokeMethod(QString method, QVariant ar
     QWindow *window = m_window();
     if (!window)
         co_return false;
-    window->hide(); // the connection keeps running; the tray brings the window back
+    // The connection keeps running; a hidden window comes back only through a tray icon.
+    if (TrayIcon::anyShown())
+        window->hide();
+    else
+        window->showMinimized();
     co_return true;
 }

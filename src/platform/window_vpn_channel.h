@@ -6,7 +6,8 @@
 class QWindow;
 
 // The window host's side of "net.kivoapp.kivo.channels/vpn" in the Qt build, where the
-// application owns its window: "moveToBackground" hides the main window.
+// application owns its window: "moveToBackground" hides the main window while a tray icon
+// can bring it back, and otherwise minimises it.
 class WindowVpnChannel : public MethodChannel
 {
 public:

@@ -51,11 +51,10 @@ QCoro::Task<bool> HttpProxy::prepare()
 
 QCoro::Task<int> HttpProxy::_choosePorts()
 {
-    const QString listing = co_await m_env.platform.tools().tcpTable();
-    if (listing.isEmpty())
+    const std::function<bool(int)> busy = co_await m_env.platform.tools().portTaken();
+    if (!busy)
         co_return 1;
     const int configured = m_env.configuredSocksPort ? qMax(0, m_env.configuredSocksPort()) : 0;
-    const auto busy = [&listing](int port) { return ToolOutput::mentionsPort(listing, port); };
     for (int i = kFirstPort; i < kPortLimit; ++i) {
         if (busy(i) || busy(i + 1))
             continue;

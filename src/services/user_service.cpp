@@ -83,6 +83,8 @@ void UserService::reset()
     m_plans.clear();
     emit profileChanged();
     emit plansChanged();
+    // The next user may hold a plan of the same type: the offers and prices are not theirs.
+    setUpgradeOptions(UpgradeOffers());
     _save();
 }
 
@@ -111,13 +113,16 @@ QCoro::Task<bool> UserService::updatePlans(bool withUpgrade)
             UpgradeOffers offers = co_await users.upgrade();
             if (!self)
                 co_return false;
-            m_upgradeOptions = std::move(offers);
+            setUpgradeOptions(std::move(offers));
         }
         const QString text = current->toString();
         if (stored != text)
             m_settings.setUserString(SettingKeys::currentPlan, text);
-    } else if (stored) {
-        m_settings.setUserString(SettingKeys::currentPlan, std::nullopt);
+    } else {
+        if (withUpgrade)
+            setUpgradeOptions(UpgradeOffers());
+        if (stored)
+            m_settings.setUserString(SettingKeys::currentPlan, std::nullopt);
     }
     co_return true;
 }
@@ -144,4 +149,24 @@ QVariant UserService::currentPlanValue() const
 {
     const std::optional<UserPlan> plan = currentPlan();
     return plan ? QVariant::fromValue(*plan) : QVariant();
+}
+
+QVariantMap UserService::upgradeOptionsMap() const
+{
+    QVariantMap map;
+    for (auto it = m_upgradeOptions.cbegin(); it != m_upgradeOptions.cend(); ++it) {
+        QVariantList offers;
+        for (const UpgradeOption &offer : it.value())
+            offers << QVariantMap{{QStringLiteral("type"), offer.type}, {QStringLiteral("amount"), offer.amount}};
+        map.insert(QString::number(it.key()), offers);
+    }
+    return map;
+}
+
+void UserService::setUpgradeOptions(UpgradeOffers offers)
+{
+    if (offers == m_upgradeOptions)
+        return;
+    m_upgradeOptions = std::move(offers);
+    emit upgradeOptionsChanged();
 }

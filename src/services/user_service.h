@@ -29,6 +29,8 @@ class UserService : public QObject, public Lifecycle
     Q_PROPERTY(qint64 level READ level NOTIFY profileChanged)
     Q_PROPERTY(QVariantList plans READ plansList NOTIFY plansChanged)
     Q_PROPERTY(QVariant currentPlan READ currentPlanValue NOTIFY plansChanged)
+    // held plan type (as text) -> [{type: upgrade type, amount: cents}]
+    Q_PROPERTY(QVariantMap upgradeOptions READ upgradeOptionsMap NOTIFY upgradeOptionsChanged)
 public:
 
     // The service with the stored profile loaded.
@@ -52,10 +54,11 @@ public:
     // passwordSet, level) and stores the profile. A plans list in the map is ignored: plans
     // come from updatePlans alone.
     void update(const QVariantMap &info);
-    // Forgets the user (profile and plans) before another one signs in.
+    // Forgets the user (profile, plans and upgrade offers) before another one signs in.
     void reset();
     QCoro::Task<bool> updateInfo();
-    // Remote errors pass to the caller.
+    // With withUpgrade the offers are fetched anew, or emptied when no plan is in force (they
+    // would be another plan's, or another user's). Remote errors pass to the caller.
     QCoro::Task<bool> updatePlans(bool withUpgrade = false);
     // The coupons that arrived since the last announced one, now counted as announced.
     QCoro::Task<QList<Coupon>> checkCoupons();
@@ -63,6 +66,7 @@ public:
 signals:
     void profileChanged();
     void plansChanged();
+    void upgradeOptionsChanged();
 
 private:
     UserService(SettingService &settings, const KivoRpcContext &rpc);
@@ -70,6 +74,8 @@ private:
     void _save();
     QVariantList plansList() const;
     QVariant currentPlanValue() const;
+    QVariantMap upgradeOptionsMap() const;
+    void setUpgradeOptions(UpgradeOffers offers);
 
     SettingService &m_settings;
     const KivoRpcContext &m_rpc;

@@ -172,6 +172,23 @@ def user_plans(app, request, body):
     user.plans = plans
 
 
+def upgrades(app, request, body):
+    """Replaces the upgrade offers: {plan type: [[upgrade type, amount], ...]}; any upgrade type,
+    also one without a name."""
+    offers = {}
+    for key, items in body.items():
+        if not key.lstrip("-").isdigit() or not isinstance(items, list):
+            raise ApiError(-400, "offers map plan types to lists", 400)
+        pairs = []
+        for item in items:
+            if not (isinstance(item, list) and len(item) == 2
+                    and all(isinstance(v, int) and not isinstance(v, bool) for v in item)):
+                raise ApiError(-400, "an offer is [upgrade type, amount]", 400)
+            pairs.append(tuple(item))
+        offers[int(key)] = pairs
+    app.store.upgrades = offers
+
+
 def catalogue(app, request, body):
     """Replaces the plans on sale and/or the comparison rows (cells may be any JSON value)."""
     if "plans" in body:
@@ -280,6 +297,7 @@ ENDPOINTS = {
     "version": (("POST",), version),
     "user_plans": (("POST",), user_plans),
     "catalogue": (("POST",), catalogue),
+    "upgrades": (("POST",), upgrades),
     "user_coupons": (("POST",), user_coupons),
     "ticket_reply": (("POST",), ticket_reply),
     "redeem": (("POST",), redeem),

@@ -55,7 +55,9 @@ def create_upgrade(call):
     type_ = call.params.int("type")
     upgrade_type, amount = call.params.int("upgrade_type"), call.params.int("amount")
     holds = any(p.type == type_ and p.in_force(store.now()) for p in user.plans)
-    if not holds or (upgrade_type, amount) not in demo_data.UPGRADES.get(type_, []):
+    # The amount is the client's: only the server's own offer of the moment is sold.
+    offered = (upgrade_type, amount) in store.upgrades.get(type_, [])
+    if not holds or not offered or upgrade_type not in demo_data.UPGRADE_TARGET_PLAN_TYPE:
         raise ApiError(-404, "套餐不存在或無法升級")
     target = demo_data.UPGRADE_TARGET_PLAN_TYPE[upgrade_type]
     order = store.create_order(user, f"升級為{UPGRADE_NAMES[upgrade_type]}", amount, target,

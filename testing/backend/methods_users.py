@@ -224,8 +224,8 @@ def upgrade(call):
     now = call.store.now()
     offers = {}
     for plan in call.user.plans:
-        if plan.in_force(now) and plan.type in demo_data.UPGRADES:
-            offers[str(plan.type)] = [{"type": t, "amount": a} for t, a in demo_data.UPGRADES[plan.type]]
+        if plan.in_force(now) and plan.type in call.store.upgrades:
+            offers[str(plan.type)] = [{"type": t, "amount": a} for t, a in call.store.upgrades[plan.type]]
     return {"upgradeInfo": offers} if offers else {}
 
 

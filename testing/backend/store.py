@@ -138,6 +138,9 @@ class Store:
                      "listPrice", "label", "recommended")
         self.catalogue = {"plans": [dict(zip(plan_keys, row)) for row in demo_data.PLANS],
                           "compare": [list(row) for row in demo_data.COMPARE]}
+        # Upgrade offers by the plan type held: [(upgrade type, amount in cents)]; the control endpoint
+        # may replace them.
+        self.upgrades = {type_: list(offers) for type_, offers in demo_data.UPGRADES.items()}
         self._seed()
 
     # --- accounts ------------------------------------------------------------------------

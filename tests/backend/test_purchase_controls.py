@@ -130,3 +130,32 @@ def test_demo_orders_cover_every_state(fresh):
     session = _demo(fresh)
     states = sorted(o["state"] for o in fresh.result("v2", "orders", "list", session=session))
     assert states == [1, 1, 2, 3, 4, 5]
+
+
+def test_upgrades_replace_the_offers_and_what_can_be_ordered(fresh):
+    session = _demo(fresh)  # holds PRO (type 1)
+
+    def upgrade(upgrade_type, amount):
+        return fresh.call("v1", "orders", "create_upgrade",
+                          {"type": 1, "upgrade_type": upgrade_type, "amount": amount}, session=session)
+
+    assert fresh.result("v2", "users", "upgrade", session=session) == {
+        "upgradeInfo": {"1": [{"type": 2, "amount": 1500}]}}
+    fresh.control("upgrades", {"1": [[2, 1800], [7, 100]], "5": [[1, 900]]})
+    assert fresh.result("v2", "users", "upgrade", session=session) == {
+        "upgradeInfo": {"1": [{"type": 2, "amount": 1800}, {"type": 7, "amount": 100}]}}
+    # The old price is no offer any more; an upgrade type without a plan is never sold.
+    for upgrade_type, amount in ((2, 1500), (7, 100)):
+        status, answer = upgrade(upgrade_type, amount)
+        assert (status, answer["error"]["code"]) == (404, -404)
+    status, answer = upgrade(2, 1800)
+    assert status == 200 and answer["result"]["amount"] == 1800
+    fresh.control("reset")
+    session = _demo(fresh)
+    assert upgrade(2, 1500)[0] == 200
+
+
+@pytest.mark.parametrize("body", [b'{"1": [[2]]}', b'{"1": [["2", 100]]}', b'{"x": []}', b'{"1": {}}'])
+def test_upgrades_check_their_shape(fresh, body):
+    status, _ = fresh.raw("POST", "/_control/upgrades", body=body)
+    assert status == 400

@@ -187,6 +187,46 @@ private slots:
         QTRY_VERIFY(!probe.waitForConnected(200));
     }
 
+    // Ports are free when a listener could take them: a listener on any address holds one, a
+    // closed connection waiting out TIME-WAIT does not.
+    void portTaken_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("listener on loopback") << "127.0.0.1" << true;
+        QTest::newRow("listener on every IPv4 address") << "0.0.0.0" << true;
+        QTest::newRow("dual-stack listener") << "any" << true;
+        QTest::newRow("IPv6-only listener") << "::" << true;
+        QTest::newRow("connection in TIME-WAIT") << "time-wait" << false;
+    }
+    void portTaken()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, taken);
+        const quint16 port = freePort();
+        QTcpServer listener;
+        if (holder == u"time-wait") {
+            // The side that closes first waits out TIME-WAIT on the listening port.
+            QVERIFY(listener.listen(QHostAddress::LocalHost, port));
+            QTcpSocket client;
+            client.connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(client.waitForConnected(2000));
+            QTRY_VERIFY(listener.hasPendingConnections());
+            QTcpSocket *accepted = listener.nextPendingConnection();
+            accepted->close();
+            QTRY_VERIFY(client.state() == QAbstractSocket::UnconnectedState || client.waitForDisconnected(100));
+            client.close();
+            listener.close();
+        } else if (!holder.isEmpty()) {
+            QVERIFY(listener.listen(holder == u"any" ? QHostAddress(QHostAddress::Any) : QHostAddress(holder), port));
+        }
+        LinuxSystemTools tools(m_shell, ProxyFolder(kProxyDir));
+        const std::function<bool(int)> isTaken = QCoro::waitFor(tools.portTaken());
+        QVERIFY(isTaken);
+        QCOMPARE(isTaken(port), taken);
+    }
+
     // Ended from outside by a polite signal, the client has not finished its work: it exits
     // with a failure status, so supervision restarts it and the connection keeps its SOCKS5 port.
     void ssLocalEndedFromOutsideIsRestarted()

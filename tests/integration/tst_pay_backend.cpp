@@ -18,6 +18,7 @@
 #include "controllers/orders_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/user_plans_controller.h"
 #include "platform/url_launcher.h"
 #include "rpc/order_proxy.h"
 #include "rpc/user_proxy.h"
@@ -240,6 +241,29 @@ private slots:
         press(false); // 查看套餐
         QTRY_COMPARE(routes(), (QStringList{"/home", "/personal/plans"}));
         noMoreQueries();
+    }
+
+    // An upgrade from the user plans screen, paid on the page: after "查看套餐" the card of the
+    // upgraded plan reads PREMIUM.
+    void upgradeAndPayOnThePage()
+    {
+        m_router->push(PayController::kUserPlansRoute);
+        UserPlansController plans({.rpc = *m_fx.rpc, .users = *m_users, .gate = gate()});
+        QVERIFY(awaitTask(m_users->updatePlans(true)));
+        const UserPlanCard::Upgrade offer = plans.cards().at(0).upgrades.value(0);
+        QCOMPARE(offer.button, QStringLiteral("升級PREMIUM"));
+        QCOMPARE(awaitTask(plans._onUpgrade(1, offer.upgradeType, offer.amount)).outcome, PurchaseGate::Outcome::Paying);
+        QCOMPARE(pay()->name(), QStringLiteral("升級套餐PREMIUM"));
+        QCOMPARE(pay()->amountText(), QStringLiteral("¥15.00"));
+        payOnThePage(tradeNo());
+        QTRY_COMPARE_WITH_TIMEOUT(dialog(), PayController::kPaidTitle, int(2 * kInterval.count()));
+        press(false); // 查看套餐
+        QTRY_COMPARE(routes(), (QStringList{"/home", "/personal/plans"}));
+        QVERIFY(awaitTask(m_users->updatePlans(true)));
+        const UserPlanCard card = plans.cards().at(0);
+        QCOMPARE(card.name, QStringLiteral("PREMIUM"));
+        QVERIFY(card.inUse);
+        QVERIFY(card.upgrades.isEmpty()); // nothing above PREMIUM
     }
 
     // The payment map as the server shapes it: a payment page opens at once; no code text: the

@@ -11,6 +11,8 @@
 #include "models/iso_date_time.h"
 #include "models/user_plan.h"
 #include "proxy/proxy.h"
+#include "services/platform_channel.h"
+#include "services/system_tray.h"
 #include "services/node_service.h"
 #include "util/setting_keys.h"
 #include "services/setting_service.h"
@@ -109,12 +111,16 @@ void connectAtOnce(ControllerFixture &f, int socksPort, int httpPort)
 
 SettingsController *settingsOver(ControllerFixture &f)
 {
+    // No tray host here: the taskbar choice is still kept.
+    auto *channel = f.registry.put(new PlatformChannelService([](int) {}));
+    auto *tray = f.registry.put(new SystemTrayService(*f.settings, *channel, f.messenger, {}));
     return f.registry.put(new SettingsController({
         .settings = *f.settings,
         .vpn = *f.vpn,
         .alerts = f.alerts,
         .connectController = [] { return nullptr; },
         .lanAddress = [] { return QStringLiteral("192.168.1.20"); },
+        .tray = tray,
     }));
 }
 } // namespace

@@ -11,6 +11,8 @@
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
 #include "payment_stage.h"
+#include "controllers/user_plans_controller.h"
+#include "user_plans_stage.h"
 #include "rpc/jrpc_error.h"
 #include "util/network_error.h"
 
@@ -145,6 +147,15 @@ QObject *TestOps::ordersController(QObject *owner, const QVariantMap &fixture)
     OrdersController *orders = (new PaymentStage(*m_ui, fixture, owner))->orders();
     QQmlEngine::setObjectOwnership(orders, QQmlEngine::CppOwnership);
     return orders;
+}
+
+QObject *TestOps::userPlansController(QObject *owner, const QVariantMap &fixture)
+{
+    if (!m_ui)
+        qFatal("TestOps: no window to show the user plans controller's dialogs in");
+    UserPlansController *plans = (new UserPlansStage(*m_ui, fixture, owner))->controller();
+    QQmlEngine::setObjectOwnership(plans, QQmlEngine::CppOwnership);
+    return plans;
 }
 
 QObject *TestOps::rewardsStage(QObject *owner, const QVariantMap &fixture)

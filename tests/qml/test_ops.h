@@ -60,6 +60,8 @@ public:
     // Payment and orders controllers over a scripted server (see PaymentStage), living as long as owner.
     Q_INVOKABLE QObject *payController(QObject *owner, const QVariantMap &args, const QVariantMap &fixture);
     Q_INVOKABLE QObject *ordersController(QObject *owner, const QVariantMap &fixture);
+    // A user plans controller over a scripted server (see UserPlansStage), living as long as owner.
+    Q_INVOKABLE QObject *userPlansController(QObject *owner, const QVariantMap &fixture);
     // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
     // living as long as owner.
     Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);

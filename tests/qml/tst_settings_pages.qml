@@ -44,7 +44,7 @@ Item {
         function test_rowsShown() {
             const page = openSettings()
             for (const name of ["smartRow", "globalRow", "wintunRow", "socksPortRow", "allowLanRow", "smartRulesRow",
-                                "darkThemeRow"])
+                                "darkThemeRow", "hideAppRow"])
                 verify(row(page, name).visible, name)
             for (const name of ["proxyAppRow", "connectionNoticeRow", "websiteNavRow"])
                 verify(!row(page, name).visible, name)
@@ -129,6 +129,21 @@ Item {
             compare(switchOf(tile).checked, !before)
             mouseClick(tile)
             compare(Theme.dark, before)
+        }
+
+        // The taskbar choice is the tray service's: the switch shows it and a tap turns it over.
+        function test_hideFromTaskbar() {
+            const page = openSettings()
+            const tile = row(page, "hideAppRow")
+            compare(findChild(tile, "tileTitle").text, "任務欄隱藏")
+            compare(findChild(tile, "tileSubtitle").text, "最小化時隱藏到系統托盤，不在任務欄顯示")
+            compare(switchOf(tile).checked, false)
+            mouseClick(tile)
+            compare(page.controller.hideApp, true)
+            compare(switchOf(tile).checked, true)
+            mouseClick(switchOf(tile))
+            compare(page.controller.hideApp, false)
+            compare(switchOf(tile).checked, false)
         }
 
         function test_portScreen() {

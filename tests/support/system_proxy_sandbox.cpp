@@ -10,8 +10,9 @@ using namespace std::chrono_literals;
 void SystemProxySandbox::enter()
 {
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
+    // Without a desktop named, sysproxy keeps to its state file; the session bus stays for the
+    // tray host of the tests that start one.
     qunsetenv("XDG_CURRENT_DESKTOP");
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 QByteArray SystemProxySandbox::fetchThroughProxy(const VpnService &vpn, const QString &url)

@@ -11,7 +11,7 @@ class VpnService;
 class SystemProxySandbox
 {
 public:
-    // Points the process at the private directory, with no desktop or session bus to reach.
+    // Points the process at the private directory, with no desktop whose settings it could reach.
     void enter();
     QString path() const { return m_runtime.path(); }
     // What curl receives for url through the VPN's local HTTP proxy; empty when nothing came.

@@ -92,16 +92,28 @@ private slots:
         const QJsonArray offers{QJsonObject{{QStringLiteral("type"), 2}, {QStringLiteral("amount"), 1500}}};
         f.answer("/api/v2/users/upgrade", QJsonObject{{QStringLiteral("upgradeInfo"), QJsonObject{{"1", offers}}}});
 
+        QSignalSpy offersChanged(f.users.get(), &UserService::upgradeOptionsChanged);
         awaitTask(f.users->updatePlans());
         QCOMPARE(f.server.requestCount("/api/v2/users/upgrade"), 0);
         awaitTask(f.users->updatePlans(true));
         QCOMPARE(f.users->upgradeOptions().value(1), (QList<UpgradeOption>{{2, 1500}}));
-
-        // Without a current plan the offers are kept and not asked for.
-        f.answerPlans({UserPlansFixture::plan(1, 2)});
+        QCOMPARE(offersChanged.size(), 1);
+        QCOMPARE(f.users->property("upgradeOptions").toMap(),
+                 (QVariantMap{{"1", QVariantList{QVariantMap{{"type", 2}, {"amount", 1500}}}}}));
+        // The same offers again: nothing to redraw.
         awaitTask(f.users->updatePlans(true));
-        QCOMPARE(f.server.requestCount("/api/v2/users/upgrade"), 1);
+        QCOMPARE(offersChanged.size(), 1);
+
+        // A refresh without offers leaves them.
+        f.answerPlans({UserPlansFixture::plan(1, 2)});
+        awaitTask(f.users->updatePlans());
         QCOMPARE(f.users->upgradeOptions().size(), 1);
+        // Without a current plan the offers are not asked for, and the old ones are dropped:
+        // they belong to a plan no longer in force.
+        awaitTask(f.users->updatePlans(true));
+        QCOMPARE(f.server.requestCount("/api/v2/users/upgrade"), 2);
+        QVERIFY(f.users->upgradeOptions().isEmpty());
+        QCOMPARE(offersChanged.size(), 2);
     }
 
     void failedUpgradeKeepsPlansAndStoredCopy()
@@ -203,7 +215,7 @@ private slots:
         QVERIFY(f.users->plans().isEmpty());
     }
 
-    void resetForgetsProfileAndPlansButNotOffers()
+    void resetForgetsProfilePlansAndOffers()
     {
         UserPlansFixture f;
         f.answerPlans({UserPlansFixture::plan(1, 0)});
@@ -218,7 +230,9 @@ private slots:
         QCOMPARE(f.users->level(), -1);
         QVERIFY(!f.users->passwordSet());
         QVERIFY(f.users->plans().isEmpty());
-        QCOMPARE(f.users->upgradeOptions().size(), 1);
+        // The next user's plan of the same type must not offer this one's upgrades and prices.
+        QVERIFY(f.users->upgradeOptions().isEmpty());
+        QVERIFY(f.users->property("upgradeOptions").toMap().isEmpty());
         QCOMPARE(f.settings->getInt(SettingKeys::userLevel), std::optional<qint64>(-1));
     }
 

@@ -1,6 +1,7 @@
 #include "proxy/server/proxy_handler.h"
 
 #include "proxy/server/bad_gateway.h"
+#include "proxy/server/heap_trim.h"
 #include "proxy/server/http_handler.h"
 #include "proxy/server/https_handler.h"
 #include "proxy/server/server_log.h"
@@ -10,11 +11,16 @@
 #include <QTcpSocket>
 
 namespace {
-// Per direction: at most this much is read at once and held unread in Qt's buffer, and a side
-// is read only while the other side has less than kWriteBacklog waiting to be sent.
-constexpr qint64 kChunk = 64 * 1024;
-constexpr qint64 kReadBuffer = 128 * 1024;
-constexpr qint64 kWriteBacklog = 256 * 1024;
+// Per direction: at most this much is held unread in Qt's buffer, and a side is read only while
+// the other side has less than kWriteBacklog waiting to be sent. 500 busy tunnels at once stay
+// near 64 MiB (64 KiB each way measured twice that); one stream still keeps the kernel's
+// buffers full and moves as fast.
+constexpr qint64 kReadBuffer = 32 * 1024;
+constexpr qint64 kWriteBacklog = 32 * 1024;
+// Everything Qt holds for a side is taken at once, into one buffer the thread's connections
+// share: each read is written on before the next, and hundreds of idle copies would be resident.
+constexpr qint64 kChunk = kReadBuffer;
+thread_local char t_chunk[kChunk];
 
 int g_liveHandlers = 0;
 
@@ -45,6 +51,7 @@ ProxyHandler::ProxyHandler(QTcpSocket *client, const QHostAddress &socksAddress,
 ProxyHandler::~ProxyHandler()
 {
     --g_liveHandlers;
+    HeapTrim::soon(); // a burst of tunnels must not leave its buffers resident
 }
 
 int ProxyHandler::liveCount()
@@ -189,7 +196,12 @@ void ProxyHandler::pumpClientToRemote()
         return;
     QAbstractSocket *remote = m_handler->remote();
     while (!m_upstreamClosing && remote->bytesToWrite() < kWriteBacklog && m_client->bytesAvailable() > 0) {
-        if (!feed(m_client->read(kChunk)))
+        const qint64 size = m_client->read(t_chunk, qMin(kChunk, kWriteBacklog - remote->bytesToWrite()));
+        if (size <= 0)
+            break;
+        if (m_handler->requestComplete()) // every handler relays what follows the request unchanged
+            remote->write(t_chunk, size);
+        else if (!feed(QByteArray(t_chunk, size)))
             return;
     }
     if (m_clientClosed && !m_upstreamClosing && m_client->bytesAvailable() == 0) {
@@ -205,15 +217,19 @@ void ProxyHandler::pumpRemoteToClient()
     QAbstractSocket *remote = m_handler->remote();
     const bool clientGone = m_client->state() != QAbstractSocket::ConnectedState;
     while (remote->bytesAvailable() > 0 && (clientGone || m_client->bytesToWrite() < kWriteBacklog)) {
-        const QByteArray bytes = remote->read(kChunk);
-        qCDebug(lcProxyTrace) << "handler data. size=" << bytes.size();
-        if (!m_upstreamAnswered && !bytes.isEmpty()) {
+        // No more than the backlog has room for: what stays unread waits in one buffer, not two.
+        const qint64 room = clientGone ? kChunk : kWriteBacklog - m_client->bytesToWrite();
+        const qint64 size = remote->read(t_chunk, qMin(kChunk, room));
+        qCDebug(lcProxyTrace) << "handler data. size=" << size;
+        if (size <= 0)
+            break;
+        if (!m_upstreamAnswered) {
             m_upstreamAnswered = true;
             if (m_health && carriesRequests(m_kind))
                 m_health->answered();
         }
         if (!clientGone) {
-            m_client->write(bytes);
+            m_client->write(t_chunk, size);
             m_clientAnswered = true;
         }
     }

@@ -7,6 +7,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+namespace {
+constexpr int kListenBacklog = 4096;
+}
+
 ProxyServer::ProxyServer(quint16 port, const QHostAddress &socksAddress, quint16 socksPort, QObject *parent)
     : QObject(parent), m_port(port), m_socksAddress(socksAddress), m_socksPort(socksPort)
 {
@@ -22,6 +26,9 @@ void ProxyServer::start()
     if (m_listener)
         return;
     auto *listener = new QTcpServer(this);
+    // Browsers open dozens of connections at once and download tools hundreds; Qt's default
+    // queue of 50 drops their SYNs, which cost a second each to resend.
+    listener->setListenBacklogSize(kListenBacklog);
     if (!listener->listen(address(), m_port)) {
         const QString reason = listener->errorString();
         delete listener;
