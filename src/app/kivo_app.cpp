@@ -20,6 +20,7 @@
 #include "services/session_service.h"
 #include "app/url_opener.h"
 #include "app/version_wiring.h"
+#include "controllers/version_check.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
 #include "util/setting_keys.h"
@@ -57,7 +58,11 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     m_qrDialog = new QrDialog(*m_router, this);
 }
 
-KivoApp::~KivoApp() = default;
+KivoApp::~KivoApp()
+{
+    // Its checkers would reach this window's launcher.
+    VersionCheck::factory() = nullptr;
+}
 
 StartupController::Sources KivoApp::startupSources(ServiceRegistry &registry)
 {
