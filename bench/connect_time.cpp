@@ -3,12 +3,19 @@
 // kv-ss-local alone needs until its SOCKS port listens. prepare(), which every connect runs
 // first on the UI thread, is timed on its own.
 //
+// With --transparent, the transparent mode instead, inside the namespace test bed (it changes
+// routes: run it there only) against a node in the bed's world, once with the mode's 100 ms
+// polls and once with 10 ms polls: the difference is the part spent in the polls.
+//
 //   bench_connect_time [runs]
+//   testing/netns/kivo-netns -- build/bench/bench_connect_time --transparent [runs]
 #include "bench_table.h"
 #include "platform/linux_system_tools.h"
 #include "platform/platform.h"
 #include "platform/process_runner.h"
 #include "proxy/http_proxy.h"
+#include "proxy/route_ledger.h"
+#include "proxy/wintun_proxy.h"
 #include "util/logger.h"
 #include "util/messenger.h"
 #include "loopback_ports.h"
@@ -146,13 +153,91 @@ QCoro::Task<> measure(int runs, const QString &link, Figures &figures)
     }
 }
 
+struct TunnelFigures
+{
+    QList<double> connect, helpers;
+};
+
+QCoro::Task<> measureTunnel(int runs, const QString &link, std::chrono::milliseconds poll, TunnelFigures &figures)
+{
+    auto runner = std::make_unique<TimingRunner>();
+    TimingRunner *timing = runner.get();
+    Platform platform(std::move(runner), ProxyFolder(kProxyDir), [](Shell &shell, const ProxyFolder &folder) {
+        return std::make_unique<LinuxSystemTools>(shell, folder);
+    });
+    SilentMessenger messenger;
+    RouteLedger ledger;
+    WintunProxy proxy([](ProxyState) {}, messenger,
+                      WintunProxy::Environment{.platform = platform,
+                                               .configuredSocksPort = [] { return 0; },
+                                               .renewLink = [] {},
+                                               .reconnect = [] {},
+                                               .apiAddresses = {},
+                                               .setLatencySource = [](const QString &) {},
+                                               .routes = ledger,
+                                               .pollInterval = poll});
+    for (int run = 0; run < runs; ++run) {
+        co_await proxy.prepare();
+        timing->waitedNs = 0;
+        QElapsedTimer total;
+        total.start();
+        if (!co_await proxy.connect(link, ProxyMode::all)) {
+            std::fprintf(stderr, "transparent connect failed\n");
+            co_return;
+        }
+        figures.connect << ms(total.nsecsElapsed());
+        figures.helpers << ms(timing->waitedNs);
+        co_await proxy.disconnect();
+    }
+}
+
+int benchTransparent(int runs)
+{
+    const QByteArray world = qgetenv("KIVO_NETNS_WORLD");
+    if (world.isEmpty()) {
+        std::fprintf(stderr, "--transparent changes routes: run it inside testing/netns/kivo-netns\n");
+        return 2;
+    }
+    QProcess node;
+    node.start("nsenter", {"-t", QString::fromLatin1(world), "-n", "--", "/usr/bin/ss-server", "-s", "198.18.0.10", "-p",
+                           "8390", "-k", "bench-pw", "-m", "aes-256-gcm", "-u"});
+    node.waitForStarted();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("198.18.0.10"), 8390);
+        if (probe.waitForConnected(100))
+            break;
+        QThread::msleep(20);
+    }
+    const QString link = "ssr://" + b64("198.18.0.10:8390:origin:aes-256-gcm:plain:" + b64("bench-pw").toLatin1() +
+                                        "/?obfsparam=");
+    TunnelFigures slow;
+    TunnelFigures fast;
+    QCoro::waitFor(measureTunnel(runs, link, WintunProxy::kPollInterval, slow));
+    QCoro::waitFor(measureTunnel(runs, link, 10ms, fast));
+    node.terminate();
+    node.waitForFinished(2000);
+
+    const double polls = (median(slow.connect) - median(fast.connect)) * 100.0 / 90.0;
+    std::fprintf(stderr, "transparent connect, %d runs, medians in ms; with 10 ms polls connected in %.1f\n", runs,
+                 median(fast.connect));
+    benchRow("transparent connect -> connected ms", median(slow.connect), NAN, NAN, "< 1500");
+    benchRow("  of it waiting on helpers and tools ms", median(slow.helpers), NAN, NAN, "-");
+    benchRow("  of it in the 100 ms polls ms", polls, NAN, NAN, "-");
+    return slow.connect.size() == runs && fast.connect.size() == runs ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     Logging::applyBuildFilter();
-    const int runs = argc > 1 ? qMax(1, QByteArray(argv[1]).toInt()) : 15;
+    QStringList args = app.arguments().mid(1);
+    const bool transparent = args.removeAll(QStringLiteral("--transparent")) > 0;
+    const int runs = args.isEmpty() ? 15 : qMax(1, args.first().toInt());
+    if (transparent)
+        return benchTransparent(runs);
 
     // sysproxy keeps its state in a file here, never in a desktop's settings.
     QTemporaryDir runtime;

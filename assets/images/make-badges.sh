@@ -23,3 +23,5 @@ chip badge_pro_dark.png 84 '#8FD8B4' '#0B3B28' PRO
 chip badge_premium_light.png 168 '#7A4A00' '#FFE08A' PREMIUM
 chip badge_premium_dark.png 168 '#FFD36B' '#3A2500' PREMIUM
 chip badge_new.png 84 '#E5484D' white NEW
+chip badge_lite_light.png 96 '#3B6FB6' white LITE
+chip badge_lite_dark.png 96 '#A9C7FF' '#0B2A55' LITE

@@ -17,4 +17,7 @@ set(KIVO_CHANNEL "1")
 set(KIVO_NETTEST_PING_HOST "127.0.0.1")
 set(KIVO_NETTEST_DOMESTIC_URL "http://127.0.0.1:18080/__down?bytes=4194304")
 set(KIVO_NETTEST_INTL_URL "http://127.0.0.1:18080/__down?bytes=20971520")
+# The network diagnosis's test website (a major mainland website in a release build): here the
+# back end's test page on its plain port.
+set(KIVO_DIAGNOSE_URL "http://127.0.0.1:18080/__status?code=200")
 set(KIVO_DEBUG_LOG ON)

@@ -7,6 +7,7 @@
 // Exit status: 2 for any other command line, 77 without permission to create the device,
 // 1 when the device cannot be made or goes away, 143 when ended by a signal (the supervisor then
 // restarts it). It ends with the process that started it; the device ends with it.
+#include "app_filter.h"
 #include "command_line.h"
 #include "event_loop.h"
 #include "helper_process.h"
@@ -14,6 +15,7 @@
 #include "tun_device.h"
 #include "tunnel.h"
 
+#include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/epoll.h>
@@ -23,6 +25,22 @@
 #include <unistd.h>
 
 namespace {
+
+// The per-application list handed over by the client: KIVO_APP_FILTER names appFilter.list,
+// read once now (the client reconnects after a change), KIVO_DIRECT_SOURCE the physical address.
+Tunnel::DirectList directList()
+{
+    Tunnel::DirectList direct;
+    const char *list = std::getenv("KIVO_APP_FILTER");
+    const char *source = std::getenv("KIVO_DIRECT_SOURCE");
+    in_addr address{};
+    if (!list || !source || inet_pton(AF_INET, source, &address) != 1)
+        return direct;
+    direct.programs = appfilter::load(list);
+    direct.source = address.s_addr;
+    helper::log(helper::LogLevel::Info, "%zu programs relayed directly from %s", direct.programs.size(), source);
+    return direct;
+}
 
 class SignalWatcher : public helper::Watcher
 {
@@ -83,7 +101,7 @@ int main(int argc, char *argv[])
 
     helper::EventLoop loop;
     SignalWatcher signalWatcher(loop, signals);
-    Tunnel tunnel(loop, device.fd(), options->socksPort);
+    Tunnel tunnel(loop, device.fd(), options->socksPort, directList());
     if (!loop.ok() || signals < 0 || !loop.watch(signals, EPOLLIN, &signalWatcher) || !tunnel.start()) {
         helper::log(helper::LogLevel::Error, "cannot start the event loop");
         return 1;

@@ -36,8 +36,8 @@ const char *describe(const TcpFlow::Target &target, char *out, size_t size)
 
 } // namespace
 
-TcpFlow::TcpFlow(Owner &owner, tcp_pcb *pcb, Target target, uint16_t socksPort)
-    : m_owner(owner), m_pcb(pcb), m_target(target), m_socksPort(socksPort)
+TcpFlow::TcpFlow(Owner &owner, tcp_pcb *pcb, Target target, uint16_t socksPort, uint32_t directSource)
+    : m_owner(owner), m_pcb(pcb), m_target(target), m_socksPort(socksPort), m_directSource(directSource)
 {
     m_started = m_lastActivity = helper::nowMs();
     tcp_arg(pcb, this);
@@ -66,11 +66,24 @@ bool TcpFlow::start()
         return false;
     const int on = 1;
     setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    sockaddr_in proxy{};
-    proxy.sin_family = AF_INET;
-    proxy.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    proxy.sin_port = htons(m_socksPort);
-    if (connect(m_fd, reinterpret_cast<sockaddr *>(&proxy), sizeof proxy) < 0 && errno != EINPROGRESS) {
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    peer.sin_port = htons(m_socksPort);
+    if (m_directSource) {
+        // Bound to the physical address, which the policy rule sends out by the physical link.
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = m_directSource;
+        if (bind(m_fd, reinterpret_cast<sockaddr *>(&source), sizeof source) < 0) {
+            close(m_fd);
+            m_fd = -1;
+            return false;
+        }
+        peer.sin_addr.s_addr = m_target.address;
+        peer.sin_port = htons(m_target.port);
+    }
+    if (connect(m_fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) < 0 && errno != EINPROGRESS) {
         close(m_fd);
         m_fd = -1;
         return false;
@@ -83,7 +96,8 @@ bool TcpFlow::start()
     }
     if (helper::logs(helper::LogLevel::Debug)) {
         char target[32];
-        helper::log(helper::LogLevel::Debug, "flow to %s", describe(m_target, target, sizeof target));
+        helper::log(helper::LogLevel::Debug, "flow to %s%s", describe(m_target, target, sizeof target),
+                    m_directSource ? " (direct)" : "");
     }
     return true;
 }
@@ -97,10 +111,15 @@ void TcpFlow::onEvents(uint32_t events)
         socklen_t length = sizeof error;
         getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length);
         if (error != 0 || (events & (EPOLLERR | EPOLLHUP))) {
-            reset("the SOCKS server refused");
+            reset(m_directSource ? "the target refused" : "the SOCKS server refused");
             return;
         }
-        connected();
+        if (m_directSource) {
+            m_heardFromSocket = true; // the target itself accepted: an empty answer is an answer
+            startRelaying();
+        } else {
+            connected();
+        }
         return;
     }
     if (m_stage == Stage::Greeting || m_stage == Stage::Requesting) {
@@ -165,8 +184,6 @@ void TcpFlow::readHandshake()
         reset("the SOCKS server refused the connection");
         return;
     }
-    m_stage = Stage::Relaying;
-    m_lastActivity = helper::nowMs();
     const size_t early = m_handshakeSize - reply.length;
     if (early > 0 && m_pcb) { // bytes of the target that came with the reply
         if (tcp_write(m_pcb, m_handshake + reply.length, u16_t(early), TCP_WRITE_FLAG_COPY) != ERR_OK) {
@@ -177,6 +194,13 @@ void TcpFlow::readHandshake()
         tcp_output(m_pcb);
     }
     m_handshakeSize = 0;
+    startRelaying();
+}
+
+void TcpFlow::startRelaying()
+{
+    m_stage = Stage::Relaying;
+    m_lastActivity = helper::nowMs();
     writeToSocket();
     if (m_stage == Stage::Relaying)
         maybeFinish();

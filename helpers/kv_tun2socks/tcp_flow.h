@@ -28,8 +28,9 @@ public:
         virtual void finished(TcpFlow *flow) = 0;
     };
 
-    // Through SOCKS5 at 127.0.0.1:socksPort.
-    TcpFlow(Owner &owner, tcp_pcb *pcb, Target target, uint16_t socksPort);
+    // Through SOCKS5 at 127.0.0.1:socksPort, or, with a directSource (network byte order),
+    // straight to the target from a socket bound to that address (the per-application list).
+    TcpFlow(Owner &owner, tcp_pcb *pcb, Target target, uint16_t socksPort, uint32_t directSource = 0);
     ~TcpFlow() override;
 
     // Starts the socket connection; false when no socket could be made (the caller aborts pcb).
@@ -49,6 +50,7 @@ private:
     static void onError(void *self, err_t error);
 
     void connected();
+    void startRelaying();
     void readHandshake();
     bool sendAll(const uint8_t *data, size_t size);
     err_t writeToSocket();
@@ -64,6 +66,7 @@ private:
     tcp_pcb *m_pcb;
     Target m_target;
     uint16_t m_socksPort;
+    uint32_t m_directSource;
     int m_fd = -1;
     uint32_t m_interest = 0;
     Stage m_stage = Stage::Connecting;

@@ -14,10 +14,11 @@ constexpr int kPacketsPerWakeup = 256;
 constexpr uint64_t kSweepIntervalMs = 1000;
 } // namespace
 
-Tunnel::Tunnel(helper::EventLoop &loop, int tunFd, uint16_t socksPort)
+Tunnel::Tunnel(helper::EventLoop &loop, int tunFd, uint16_t socksPort, DirectList direct)
     : m_loop(loop),
       m_tun(tunFd),
       m_socksPort(socksPort),
+      m_direct(std::move(direct)),
       m_stack([this](const uint8_t *data, size_t size) { write(data, size); },
               [this](tcp_pcb *pcb) { return accept(pcb); }),
       m_udp(loop, socksPort, kForwarderPort,
@@ -109,7 +110,16 @@ err_t Tunnel::accept(tcp_pcb *pcb)
     // DNS over TCP goes through SOCKS like any connection: the forwarder's own queries to its
     // upstreams are among them.
     const TcpFlow::Target target{ip4_addr_get_u32(ip_2_ip4(&pcb->local_ip)), pcb->local_port};
-    auto flow = std::make_unique<TcpFlow>(*this, pcb, target, m_socksPort);
+    // A listed program connects directly; an unknown owner (gone already, another user's, a
+    // failed look-up) goes through the node, so nothing leaves around the tunnel by mistake.
+    uint32_t directSource = 0;
+    if (m_direct.source && !m_direct.programs.empty() && target.port != kForwarderPort) {
+        const std::string owner =
+            m_owners.tcpOwner(ip4_addr_get_u32(ip_2_ip4(&pcb->remote_ip)), pcb->remote_port, target.address, target.port);
+        if (!owner.empty() && m_direct.programs.count(owner))
+            directSource = m_direct.source;
+    }
+    auto flow = std::make_unique<TcpFlow>(*this, pcb, target, m_socksPort, directSource);
     if (!flow->start()) {
         flow.reset(); // detaches from pcb
         tcp_abort(pcb);

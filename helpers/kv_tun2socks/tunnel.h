@@ -5,11 +5,14 @@
 #include "event_loop.h"
 #include "lwip_stack.h"
 #include "reassembly.h"
+#include "socket_owner.h"
 #include "tcp_flow.h"
 #include "udp_relay.h"
 
 #include <list>
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace packets {
@@ -23,7 +26,15 @@ public:
     static constexpr uint16_t kForwarderPort = 53;
     static constexpr size_t kMtu = 1500;
 
-    Tunnel(helper::EventLoop &loop, int tunFd, uint16_t socksPort);
+    // The applications relayed directly instead of through SOCKS (canonical executable paths),
+    // from sockets bound to source (network byte order); nothing is direct without a source.
+    struct DirectList
+    {
+        std::unordered_set<std::string> programs;
+        uint32_t source = 0;
+    };
+
+    Tunnel(helper::EventLoop &loop, int tunFd, uint16_t socksPort, DirectList direct);
     ~Tunnel() override;
 
     bool start();
@@ -45,6 +56,8 @@ private:
     helper::EventLoop &m_loop;
     int m_tun;
     uint16_t m_socksPort;
+    DirectList m_direct;
+    SocketOwners m_owners;
     LwipStack m_stack;
     UdpRelay m_udp;
     Reassembly m_reassembly;

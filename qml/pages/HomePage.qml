@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Kivo
 import "../widget"
 
@@ -12,22 +13,38 @@ RoutePage {
     required property WebsiteNavigator navigator
     readonly property bool drawerOpen: controller ? controller.drawerOpen : false
 
+    // What the rounded corners of the slid connect screen show.
+    Rectangle {
+        anchors.fill: parent
+        color: menu.color
+    }
+    // Three quarters of a narrow window; on a wide one no wider than a phone, so that its rows
+    // do not stretch across the window.
     MenuPage {
         id: menu
-        width: parent.width * 0.75
+        width: Math.min(parent.width * 0.75, 360)
         height: parent.height
         controller: page.controller
     }
 
     Rectangle {
+        id: frontShape
+        visible: false
+        width: front.width
+        height: front.height
+        radius: front.radius
+    }
+    Rectangle {
         id: front
         objectName: "connectFrame"
         width: parent.width
         height: parent.height
-        x: page.drawerOpen ? parent.width * 0.75 : 0
+        x: page.drawerOpen ? menu.width : 0
         radius: x > 0 ? 16 : 0
         color: Theme.background
-        clip: true
+        // A Rectangle's clip is square: the rounded corners must cut the page inside too.
+        layer.enabled: radius > 0
+        layer.effect: OpacityMask { maskSource: frontShape } // qmllint disable unqualified
         Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
 
         ConnectPage {

@@ -21,49 +21,27 @@ Rectangle {
         anchors.bottomMargin: Theme.spacingMedium
         spacing: 0
 
-        RowLayout {
+        AccountPanel {
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: Theme.spacingLarge
             Layout.bottomMargin: Theme.spacingLarge
-            spacing: Theme.spacingMedium
-            Rectangle {
-                implicitWidth: 52
-                implicitHeight: 52
-                radius: 26
-                color: Theme.onPrimary
-                AppLogo { anchors.centerIn: parent; size: 46 }
-            }
-            ColumnLayout {
-                Layout.fillWidth: true
-                spacing: Theme.spacingXXSmall
-                CopyableText {
-                    objectName: "menuUsername"
-                    Layout.fillWidth: true
-                    text: menu.controller ? menu.controller.username : ""
-                    elide: Text.ElideRight
-                    font.pixelSize: Theme.fontTitle
-                    font.weight: Font.Medium
-                    color: Theme.onPrimary
-                }
-                AppLabel {
-                    objectName: "menuEmail"
-                    Layout.fillWidth: true
-                    text: menu.controller && menu.controller.email.length > 0 ? menu.controller.email : "未綁定電郵"
-                    elide: Text.ElideRight
-                    font.pixelSize: Theme.fontLabel
-                    color: Theme.onPrimary
-                    opacity: 0.6
-                }
-            }
+            username: menu.controller ? menu.controller.username : ""
+            email: menu.controller ? menu.controller.email : ""
+            level: menu.controller ? menu.controller.level : -1
+            contentColor: Theme.onPrimary
+            logoBackground: Theme.onPrimary
         }
 
         Flickable {
+            id: entriesView
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             contentHeight: entries.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
+            // On a short window the entries scroll: say so.
+            ScrollIndicator.vertical: ScrollIndicator { active: entriesView.contentHeight > entriesView.height }
             ColumnLayout {
                 id: entries
                 objectName: "menuEntries"

@@ -36,7 +36,7 @@ RoutePage {
             Layout.preferredWidth: Math.min(implicitWidth, page.width)
             Repeater {
                 model: page.names
-                TabButton {
+                AppTabButton {
                     required property string modelData
                     text: modelData
                     width: implicitWidth
@@ -106,8 +106,11 @@ RoutePage {
                         return
                     forceLayout() // the rows exist from here on, so their height is known
                     const row = itemAtIndex(0)
-                    if (row)
-                        contentY = -topMargin + NodeScroll.initialOffset(height, k, nodes.length, row.height)
+                    if (!row)
+                        return
+                    // Above a whole row only the gap of the row before it shows.
+                    const offset = NodeScroll.initialOffset(height, k, nodes.length, row.height)
+                    contentY = offset > 0 ? offset - Theme.spacingSmall : -topMargin
                 }
                 onHeightChanged: placeNodeInUse()
                 Component.onCompleted: placeNodeInUse()

@@ -12,6 +12,8 @@ ItemDelegate {
     property string label
     property string subtitle: ""
     property string link: ""
+    // What is copied when nothing can open the link (a mail link copies just the address).
+    property string copyText: link
     property var clickAction: null
     property real iconSize: 24
     property color contentColor: Theme.onSurface
@@ -66,7 +68,7 @@ ItemDelegate {
             if (Links.canOpenUrl(link)) {
                 Links.openUrl(link)
             } else {
-                Clipboard.setText(link)
+                Clipboard.setText(copyText)
                 Messenger.show("已複製")
             }
         } else if (typeof clickAction === "function") {

@@ -24,6 +24,8 @@ Page {
     onGuardsBackChanged: updateGuard()
     onRouteUidChanged: updateGuard()
     Component.onCompleted: updateGuard()
+    // Its controllers were kept for the leaving animation; now they may go.
+    Component.onDestruction: if (routeUid > 0) Router.pageGone(routeUid)
 
     Connections {
         target: Router

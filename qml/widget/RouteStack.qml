@@ -5,6 +5,7 @@ import Kivo
 // The pages of the router's stack: follows every push, pop and replacement the router makes.
 StackView {
     id: stack
+    Component.onCompleted: Router.holdPagesUntilGone()
 
     Connections {
         target: Router

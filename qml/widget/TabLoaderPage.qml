@@ -69,7 +69,7 @@ RoutePage {
                 onCurrentIndexChanged: page.tabIndex = currentIndex
                 Repeater {
                     model: page.tabLabels
-                    TabButton {
+                    AppTabButton {
                         required property string modelData
                         text: modelData
                         font.pixelSize: Theme.fontBodyLarge

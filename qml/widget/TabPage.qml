@@ -36,7 +36,7 @@ RoutePage {
                 onCurrentIndexChanged: page.tabChanged(currentIndex)
                 Repeater {
                     model: page.tabLabels
-                    TabButton {
+                    AppTabButton {
                         required property string modelData
                         text: modelData
                         width: implicitWidth

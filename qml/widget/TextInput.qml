@@ -8,7 +8,9 @@ import Kivo
 // shows its message only when the form validates; saved(text) runs when the form is saved.
 Item {
     id: root
-    readonly property bool isTextInput: true
+    // False leaves the field out of its form (hidden, not validated, not saved).
+    property bool present: true
+    readonly property bool isTextInput: present
     property string label
     property string hint
     property string initialValue: ""
@@ -22,6 +24,7 @@ Item {
     property string errorText: ""
     property alias text: field.text
     readonly property alias field: field
+    visible: present
 
     signal saved(string text)
     signal edited(string text)

@@ -5,8 +5,7 @@ import "form_support.js" as Form
 
 // A form that needs an e-mailed verification code: the fields above the code, the code fields,
 // a help paragraph ending in the send link with its resend countdown, and the primary button.
-// primaryAction returns a task resolving to a FormAction outcome; sendCodeAction one resolving
-// to {notice: message} when the send reports a message.
+// primaryAction and sendCodeAction return tasks resolving to a FormAction outcome.
 FormFrame {
     id: page
     default property alias fields: upperColumn.data
@@ -42,12 +41,15 @@ FormFrame {
         ticker.restart()
         if (codeInputs.length > 0)
             codeInputs[0].takeFocus()
-        // A message from the action makes the link available again at once; a failure of the
-        // action is not reported and the countdown runs on.
+        // A message or a failure of the send makes the link available again at once: no code
+        // is on its way.
         sendCodeAction().then(function (outcome) {
-            if (!pageState.alive || !outcome || !outcome.notice)
+            if (!pageState.alive || !outcome || !(outcome.notice || outcome.network))
                 return
-            Messenger.show(outcome.notice)
+            if (outcome.notice)
+                Messenger.show(outcome.notice)
+            else
+                Messenger.showWithUrl()
             ticker.stop()
             page.countdown = 0
         })

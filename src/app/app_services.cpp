@@ -3,6 +3,7 @@
 #include "app/notice_messenger.h"
 #include "app/service_registry.h"
 #include "app/service_rpc.h"
+#include "controllers/proxy_app_controller.h"
 #include "platform/device_info.h"
 #include "platform/platform.h"
 #include "platform/qt_tray_icon.h"
@@ -119,9 +120,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                 .shareWithLan = [settings] { return settings->getInt(SettingKeys::allowLan).value_or(0) == 1; },
             });
     };
-#ifdef Q_OS_WIN
-    // Linux has the tunnel helpers but not yet the routes and DNS the mode needs: without this
-    // mode the settings offer no transparent switch there.
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX)
     modes.makeWintunProxy = [settings, &registry](Proxy::StateCallback onState, VpnService &service) {
         return std::make_unique<WintunProxy>(
             std::move(onState), windowMessenger(),
@@ -141,6 +140,7 @@ void initServices(ServiceRegistry &registry, const QString &settingsDir)
                         ping->setSourceAddress(address);
                 },
                 .routes = hostRouteLedger(),
+                .appFilterPath = QDir(settings->directory()).filePath(ProxyAppController::kFileName),
             });
     };
 #endif

@@ -5,6 +5,9 @@
 #include "controllers/connect_controller.h"
 #include "controllers/controller_context.h"
 #include "controllers/coupons_controller.h"
+#include "controllers/devices_controller.h"
+#include "controllers/email_controller.h"
+#include "controllers/diagnose_controller.h"
 #include "controllers/home_controller.h"
 #include "controllers/inviter_code_controller.h"
 #include "controllers/login_controller.h"
@@ -12,14 +15,20 @@
 #include "controllers/network_test_controller.h"
 #include "controllers/nodes_controller.h"
 #include "controllers/orders_controller.h"
+#include "controllers/password_controller.h"
+#include "controllers/personal_controller.h"
 #include "controllers/pay_controller.h"
 #include "controllers/plans_controller.h"
+#include "controllers/protocol_controller.h"
 #include "controllers/proxy_app_controller.h"
+#include "controllers/recovery_controller.h"
+#include "controllers/questions_controller.h"
 #include "controllers/redeem_controller.h"
 #include "controllers/settings_controller.h"
 #include "controllers/share_controller.h"
 #include "controllers/smart_url_routes.h"
 #include "controllers/socks_port_controller.h"
+#include "controllers/support_controller.h"
 #include "controllers/ticket_routes.h"
 #include "controllers/user_plans_controller.h"
 #include "controllers/website_navigator.h"
@@ -55,6 +64,28 @@ template <class Make> RouteDef::Bind bindOne(Make make)
     return [make](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
         return pageController(r.put(make(r, uid), uid));
     };
+}
+
+// A screen whose controller is made from the context alone.
+template <class Controller> RouteDef::Bind bindWithContext()
+{
+    return withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+        return pageController(r.put(new Controller(c), uid));
+    });
+}
+
+// The recovery screens; the second e-mail step gets the address the first one confirmed.
+RouteDef::Bind bindRecovery()
+{
+    return withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &params) {
+        return pageController(r.put(new RecoveryController(c, params.value(QStringLiteral("email")).toString()), uid));
+    });
+}
+
+// A legal document that ships with the program.
+RouteDef::Bind bindDocument(const QString &title, const QString &path)
+{
+    return bindOne([title, path](ServiceRegistry &, int) { return new ProtocolController(title, path); });
 }
 
 // One screen serves both routes; which one it is tells whether it came from the welcome flow.
@@ -219,6 +250,33 @@ const QHash<QString, RouteDef> &routes()
         {QStringLiteral("/settings/smart_url/edit/strategy"), SmartUrlRoutes::strategy()},
         {QStringLiteral("/settings/proxy_app"),
          {QStringLiteral("ProxyAppPage"), bindOne([](ServiceRegistry &r, int uid) { return ProxyAppController::create(r, uid); })}},
+        // Every visit loads again, so each has its own controller.
+        {QStringLiteral("/personal"), {QStringLiteral("PersonalPage"), bindWithContext<PersonalController>()}},
+        {QStringLiteral("/personal/devices"), {QStringLiteral("DevicesPage"), bindWithContext<DevicesController>()}},
+        {QStringLiteral("/personal/email"), {QStringLiteral("EmailPage"), bindWithContext<EmailController>()}},
+        {QStringLiteral("/personal/password"), {QStringLiteral("PasswordPage"), bindWithContext<PasswordController>()}},
+        {QStringLiteral("/forgot"), {QStringLiteral("ForgotPage"), {}}},
+        {QStringLiteral("/forgot/account_by_order"), {QStringLiteral("OrderForgotAccountPage"), bindRecovery()}},
+        {QStringLiteral("/forgot/password_by_order"), {QStringLiteral("OrderForgotPasswordPage"), bindRecovery()}},
+        {QStringLiteral("/forgot/password_by_email"), {QStringLiteral("EmailForgotPasswordPage"), bindRecovery()}},
+        {QStringLiteral("/forgot/new_password_by_email"), {QStringLiteral("NewEmailForgotPasswordPage"), bindRecovery()}},
+        {QStringLiteral("/support"),
+         {QStringLiteral("SupportPage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(SupportController::create(c, r.find<HomeController>()), uid));
+          })}},
+        {QStringLiteral("/support/qa"),
+         {QStringLiteral("QuestionPage"), bindOne([](ServiceRegistry &r, int) { return QuestionsController::create(r); })}},
+        {QStringLiteral("/protocols/service"),
+         {QStringLiteral("ProtocolPage"), bindDocument(QStringLiteral("用戶協議"), QStringLiteral(":/assets/text/protocol-service.json"))}},
+        {QStringLiteral("/protocols/private"),
+         {QStringLiteral("ProtocolPage"), bindDocument(QStringLiteral("隱私協議"), QStringLiteral(":/assets/text/protocol-private.json"))}},
+        // Opened by the "診斷" of a network notice; the notice keeps quiet while it is up.
+        {QStringLiteral("/diagnose"),
+         {QStringLiteral("DiagnosePage"),
+          withContext([](ServiceRegistry &r, const ControllerContext &c, int uid, const QVariantMap &) {
+              return pageController(r.put(DiagnoseController::create(c), uid));
+          })}},
         {QStringLiteral("/support/tickets"), TicketRoutes::list()},
         {QStringLiteral("/support/tickets/create"), TicketRoutes::create()},
         {QStringLiteral("/support/tickets/detail"), TicketRoutes::detail()},

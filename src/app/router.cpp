@@ -177,7 +177,15 @@ void Router::dropTop(int count)
 void Router::release(const RouteEntry &entry)
 {
     m_guarded.remove(entry.uid);
-    m_registry.removeRouteBound(entry.uid);
+    if (m_viewHoldsPages && !entry.dialog)
+        m_registry.retireRouteBound(entry.uid);
+    else
+        m_registry.removeRouteBound(entry.uid);
+}
+
+void Router::pageGone(int uid)
+{
+    m_registry.releaseRetired(uid);
 }
 
 bool Router::contains(const QString &name) const

@@ -54,6 +54,10 @@ public:
     // A guarded page's own leave after it agreed: pops it, with the dialogs over it, only while it
     // is the topmost page (a page pushed above it meanwhile stays where the user put it).
     Q_INVOKABLE bool leave(int uid);
+    // The page view animates pages out: a left page's controllers then stay alive (closed, out
+    // of every look-up) until the view reports the page gone.
+    Q_INVOKABLE void holdPagesUntilGone() { m_viewHoldsPages = true; }
+    Q_INVOKABLE void pageGone(int uid);
     Q_INVOKABLE bool contains(const QString &name) const;
     // The route cannot be shown without in-memory arguments.
     bool needsArguments(const QString &name) const;
@@ -101,5 +105,6 @@ private:
     RouteLookup m_lookup;
     QList<RouteEntry> m_stack;
     QSet<int> m_guarded; // page routes that answer back requests themselves
+    bool m_viewHoldsPages = false;
     int m_nextUid = 1;
 };

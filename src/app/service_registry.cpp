@@ -62,11 +62,28 @@ bool ServiceRegistry::remove(const QByteArray &className, int routeUid)
 
 void ServiceRegistry::removeRouteBound(int routeUid)
 {
+    retireRouteBound(routeUid);
+    releaseRetired(routeUid);
+}
+
+void ServiceRegistry::retireRouteBound(int routeUid)
+{
     if (routeUid == kPermanent)
         return;
     for (qsizetype i = m_entries.size() - 1; i >= 0; --i) {
-        if (m_entries[i].routeUid == routeUid)
-            close(m_entries.takeAt(i));
+        if (m_entries[i].routeUid == routeUid) {
+            const Entry entry = m_entries.takeAt(i);
+            closeHooks(entry);
+            m_retired.append(entry);
+        }
+    }
+}
+
+void ServiceRegistry::releaseRetired(int routeUid)
+{
+    for (qsizetype i = m_retired.size() - 1; i >= 0; --i) {
+        if (m_retired[i].routeUid == routeUid)
+            dispose(m_retired.takeAt(i));
     }
 }
 
@@ -74,6 +91,8 @@ void ServiceRegistry::clear()
 {
     while (!m_entries.isEmpty())
         close(m_entries.takeLast());
+    while (!m_retired.isEmpty())
+        dispose(m_retired.takeLast());
 }
 
 namespace {
@@ -88,12 +107,21 @@ QCoro::Task<void> deleteWhenWoundDown(QPointer<QObject> object, Lifecycle *hooks
 
 void ServiceRegistry::close(const Entry &entry)
 {
+    closeHooks(entry);
+    dispose(entry);
+}
+
+void ServiceRegistry::closeHooks(const Entry &entry)
+{
     qCDebug(lcApp) << "closing" << entry.type;
-    auto *hooks = dynamic_cast<Lifecycle *>(entry.object);
-    if (!hooks) {
+    if (auto *hooks = dynamic_cast<Lifecycle *>(entry.object))
+        hooks->onClose();
+}
+
+void ServiceRegistry::dispose(const Entry &entry)
+{
+    if (auto *hooks = dynamic_cast<Lifecycle *>(entry.object))
+        detached(deleteWhenWoundDown(entry.object, hooks), "closing a registered object");
+    else
         entry.object->deleteLater();
-        return;
-    }
-    hooks->onClose();
-    detached(deleteWhenWoundDown(entry.object, hooks), "closing a registered object");
 }

@@ -51,6 +51,11 @@ public:
 
     // Deletes the entries bound to the given route instance.
     void removeRouteBound(int routeUid);
+    // Takes the entries bound to the route instance out of every look-up and closes them, but
+    // keeps the objects until releaseRetired(routeUid): a page that leaves with an animation
+    // still reads its controllers until it is gone.
+    void retireRouteBound(int routeUid);
+    void releaseRetired(int routeUid);
     // Deletes everything, last registered first (used at exit and by tests).
     void clear();
 
@@ -71,6 +76,9 @@ private:
     qsizetype indexOf(const QByteArray &type, int routeUid) const;
     void insert(const QByteArray &type, QObject *obj, int routeUid);
     void close(const Entry &entry);
+    static void closeHooks(const Entry &entry);
+    static void dispose(const Entry &entry);
 
     QList<Entry> m_entries; // registration order
+    QList<Entry> m_retired; // closed, waiting for their page to go
 };

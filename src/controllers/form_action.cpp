@@ -7,12 +7,11 @@
 #include "util/messenger.h"
 
 namespace FormAction {
-
-QCoro::Task<QVariantMap> run(Api &api, Action action)
+namespace {
+QCoro::Task<QVariantMap> outcomeOf(QCoro::Task<std::optional<QString>> task)
 {
     try {
-        auto guarded = api.sessionGuard(std::move(action));
-        const std::optional<QString> message = co_await std::move(guarded);
+        const std::optional<QString> message = co_await std::move(task);
         if (message && !message->isEmpty())
             co_return QVariantMap{{QStringLiteral("notice"), *message}};
     } catch (const JrpcError &) {
@@ -24,6 +23,19 @@ QCoro::Task<QVariantMap> run(Api &api, Action action)
         qCWarning(lcApp) << "form action failed:" << e.what();
     }
     co_return QVariantMap{};
+}
+} // namespace
+
+QCoro::Task<QVariantMap> run(Api &api, Action action)
+{
+    return outcomeOf(api.sessionGuard(std::move(action)));
+}
+
+QCoro::Task<QVariantMap> send(Action action)
+{
+    // The action lives in this frame until its task is done.
+    auto outcome = outcomeOf(action());
+    co_return co_await std::move(outcome);
 }
 
 } // namespace FormAction

@@ -48,6 +48,11 @@ void HomeController::onClose()
     _watchPlansChanged(false);
 }
 
+int HomeController::level() const
+{
+    return int(m_context.users.level());
+}
+
 QString HomeController::username() const
 {
     return m_context.users.username();

@@ -31,6 +31,7 @@ class HomeController : public QObject, public Lifecycle
     Q_PROPERTY(QString username READ username NOTIFY profileChanged)
     Q_PROPERTY(QString email READ email NOTIFY profileChanged)
     Q_PROPERTY(bool passwordSet READ passwordSet NOTIFY profileChanged)
+    Q_PROPERTY(int level READ level NOTIFY profileChanged)
     Q_PROPERTY(QString version READ version NOTIFY versionChanged)
 public:
     static constexpr std::chrono::milliseconds kPlanInterval{60'000};
@@ -60,6 +61,7 @@ public:
     QString username() const;
     QString email() const;
     bool passwordSet() const;
+    int level() const;
     QString version() const;
 
     // The menu's bottom button: "登出" for an account with a password.

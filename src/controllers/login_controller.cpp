@@ -4,10 +4,7 @@
 #include "controllers/sign_in.h"
 #include "rpc/jrpc_error.h"
 #include "rpc/user_proxy.h"
-#include "services/node_service.h"
-#include "services/session_service.h"
 #include "services/user_service.h"
-#include "services/vpn_service.h"
 #include "util/messenger.h"
 
 #include <QPointer>
@@ -57,16 +54,8 @@ QCoro::Task<std::optional<QString>> LoginController::_login(QString account, QSt
         throw;
     }
     // Only now that the credentials are accepted does the previous user's state go.
-    if (!deps.vpn.isStopped()) {
-        auto stop = deps.vpn.disconnect();
-        co_await std::move(stop);
-    }
-    deps.users.reset();
-    deps.nodes.setCurrent(std::nullopt);
-    deps.session.setToken(grant.token, grant.id);
-    auto infoRequest = UserProxy(deps.rpc).info();
-    const QVariantMap info = co_await std::move(infoRequest);
-    deps.users.update(info);
+    auto switching = SignIn::switchAccount(deps, grant, SignIn::InfoLoad::Await);
+    co_await std::move(switching);
     if (self)
         SignIn::enterHome(deps.api, deps.router);
     co_return std::nullopt;

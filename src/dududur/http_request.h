@@ -47,6 +47,8 @@ struct HttpRequest
     bool streamBody = false;
     // Set by HttpClient from its options; the connection layer honours it.
     QNetworkProxy proxy{QNetworkProxy::NoProxy};
+    // Redirects followed at most (the connection layer's default when none); one more fails.
+    std::optional<int> maxRedirects;
 
     void setHeader(const QByteArray &name, const QByteArray &value);
     QByteArray header(QByteArrayView name) const { return httpHeader(headers, name); }

@@ -85,6 +85,10 @@ public:
             request.setRawHeader(name, earlier.isEmpty() ? value : earlier + ", " + value);
         }
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        if (m_request.maxRedirects) {
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+            request.setMaximumRedirectsAllowed(*m_request.maxRedirects);
+        }
         if (m_manager->proxy() != m_request.proxy)
             m_manager->setProxy(m_request.proxy);
 
@@ -100,6 +104,8 @@ public:
                 enter(Phase::Receive);
         });
         QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_timer, [this] {
+            if (followsRedirect())
+                return; // the answer is the redirect target's
             m_headersIn = true;
             enter(Phase::Receive);
             m_wakeup.wake();
@@ -113,6 +119,14 @@ public:
             m_timer->stop();
             m_wakeup.wake();
         });
+    }
+
+    // A redirect that the connection layer follows by itself for this request.
+    bool followsRedirect() const
+    {
+        const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        return m_request.maxRedirects && redirect && m_reply->hasRawHeader("Location");
     }
 
     // Resolves once the headers are in, or throws when the request ends without an answer.

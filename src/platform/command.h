@@ -1,4 +1,5 @@
 #pragma once
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,8 @@ struct Command
 {
     QString program;
     QStringList arguments;
+    // Set in the program's environment on top of the client's own; not part of text().
+    QMap<QString, QString> environment;
 
     // The one-line form: program, then the arguments separated by spaces, an empty argument or
     // one with spaces in double quotes.

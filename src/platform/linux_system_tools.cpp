@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -22,6 +23,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcNetcfg, "netcfg")
+
+// kv-netcfg's answer when it lacks its capability.
+constexpr int kNetcfgNoPermission = 77;
 // taskkill's answer when no process matched.
 constexpr int kNothingKilled = 128;
 constexpr int kStopPolls = 40;
@@ -137,31 +142,51 @@ Command ip(const QStringList &arguments)
 Command ipRoutes() { return ip({"-4", "route", "show"}); }
 Command ipAddrs() { return ip({"-4", "-o", "addr", "show"}); }
 Command ipLinks() { return ip({"-o", "link", "show"}); }
-Command ipRouteAdd(const QString &destination, const QString &gateway)
-{
-    return ip({"route", "add", destination, "via", gateway});
-}
-Command ipRouteDelete(const QString &destination, const QString &gateway)
-{
-    return ip({"route", "delete", destination, "via", gateway});
-}
-QList<Command> ipAdapterSetup(const QString &adapter, const QString &addressWithBits, const QString &gateway,
-                              int metric)
-{
-    return {ip({"addr", "replace", addressWithBits, "dev", adapter}), ip({"link", "set", adapter, "up"}),
-            ip({"route", "replace", "default", "via", gateway, "dev", adapter, "metric", QString::number(metric)})};
-}
-Command resolvectlDns(const QString &adapter, const QString &server)
-{
-    return {LinuxSystemTools::kResolvectl, {"dns", adapter, server}};
-}
+Command ipDefaultRoutes() { return ip({"-4", "route", "show", "default"}); }
+Command ipBypassRules() { return ip({"-4", "rule", "show", "priority", "87"}); }
+Command ipBypassRoutes() { return ip({"-4", "route", "show", "table", "87"}); }
 Command resolvectlFlush() { return {LinuxSystemTools::kResolvectl, {"flush-caches"}}; }
+
+const QString kTunnelDevice = QStringLiteral("kivotun");
+const QString kTunnelGateway = QStringLiteral("10.1.87.1");
+
+// kv-netcfg argument vectors, built outside the coroutines (g++ 12 mishandles braced lists
+// across co_await).
+QStringList netcfgRoute(const QString &verb, const QString &destination, const QString &gateway)
+{
+    return {QStringLiteral("route"), verb, destination, gateway};
+}
+QStringList netcfgTunnel(const QString &verb, const QString &adapter, const QString &address, const QString &mask,
+                         const QString &gateway)
+{
+    return {QStringLiteral("tunnel"), verb, adapter, address, mask, gateway};
+}
+QStringList netcfgDns(const QString &verb, const QString &adapter) { return {QStringLiteral("dns"), verb, adapter}; }
+QStringList netcfgBypass(const QString &verb, const LinuxToolFormat::PhysicalLink &link)
+{
+    return {QStringLiteral("bypass"), verb, link.address, link.gateway, link.device};
+}
+
+// The rows of the tunnel's two halves through one gateway: the capture, as one default route.
+QString captureGateway(const QStringList &lines)
+{
+    QString low;
+    QString high;
+    for (const QString &line : lines) {
+        const QStringList words = line.simplified().split(u' ');
+        if (words.first() == u"0.0.0.0/1")
+            low = wordAfter(words, QStringLiteral("via"));
+        else if (words.first() == u"128.0.0.0/1")
+            high = wordAfter(words, QStringLiteral("via"));
+    }
+    return !low.isEmpty() && low == high ? low : QString();
+}
 
 } // namespace
 
 namespace LinuxToolFormat {
 
-QString netstatRows(const QString &procNetTcp)
+QString netstatRows(const QString &procNetTcp, const QHash<QString, qint64> &pidByInode)
 {
     QString rows;
     const QStringList lines = procNetTcp.split(u'\n', Qt::SkipEmptyParts);
@@ -173,10 +198,12 @@ QString netstatRows(const QString &procNetTcp)
         const QString remote = endpoint(fields[2]);
         if (local.isEmpty() || remote.isEmpty())
             continue;
-        rows += QStringLiteral("  TCP    %1 %2 %3 0\n")
+        const qint64 pid = fields.size() > 9 ? pidByInode.value(fields[9]) : 0;
+        rows += QStringLiteral("  TCP    %1 %2 %3 %4\n")
                     .arg(local, -22)
                     .arg(remote, -22)
-                    .arg(stateName(fields[3]), -15);
+                    .arg(stateName(fields[3]), -15)
+                    .arg(pid);
     }
     return rows;
 }
@@ -185,8 +212,19 @@ QString routePrintRows(const QString &ipRoutes, const QString &ipAddrs)
 {
     const auto addresses = addressesByInterface(ipAddrs);
     static const QRegularExpression destination(QStringLiteral(R"(^(\d+\.\d+\.\d+\.\d+)(?:/(\d+))?$)"));
+    const QStringList lines = ipRoutes.split(u'\n', Qt::SkipEmptyParts);
+    // The halves are more specific than any default route: they win whatever its metric.
+    const QString capture = captureGateway(lines);
     QString rows;
-    for (const QString &line : ipRoutes.split(u'\n', Qt::SkipEmptyParts)) {
+    const auto row = [&rows](const QString &network, int bits, const QString &gateway, const QString &source,
+                             const QString &metric) {
+        // One arg() call: chained ones would expand a "%1" inside the words taken from the output.
+        rows += QStringLiteral("%1 %2 %3 %4 %5\n")
+                    .arg(network.rightJustified(17), prefixMask(bits).rightJustified(16),
+                         (gateway.isEmpty() ? QStringLiteral("On-link") : gateway).rightJustified(16),
+                         source.rightJustified(16), metric.rightJustified(6));
+    };
+    for (const QString &line : lines) {
         const QStringList words = line.simplified().split(u' ');
         QString network;
         int bits = 32;
@@ -204,13 +242,15 @@ QString routePrintRows(const QString &ipRoutes, const QString &ipAddrs)
         QString source = wordAfter(words, QStringLiteral("src"));
         if (source.isEmpty())
             source = addresses.value(wordAfter(words, QStringLiteral("dev")));
-        const QString metric = wordAfter(words, QStringLiteral("metric"));
-        // One arg() call: chained ones would expand a "%1" inside the words taken from the output.
-        rows += QStringLiteral("%1 %2 %3 %4 %5\n")
-                    .arg(network.rightJustified(17), prefixMask(bits).rightJustified(16),
-                         (gateway.isEmpty() ? QStringLiteral("On-link") : gateway).rightJustified(16),
-                         source.rightJustified(16), (metric.isEmpty() ? QStringLiteral("0") : metric).rightJustified(6));
+        QString metric = wordAfter(words, QStringLiteral("metric"));
+        if (metric.isEmpty())
+            metric = QStringLiteral("0");
+        if (bits == 0 && !capture.isEmpty())
+            metric = QString::number(metric.toLongLong() + 1);
+        row(network, bits, gateway, source, metric);
     }
+    if (!capture.isEmpty())
+        row(QStringLiteral("0.0.0.0"), 0, capture, addresses.value(kTunnelDevice), QStringLiteral("0"));
     return rows;
 }
 
@@ -229,6 +269,44 @@ QString ipconfigSections(const QString &ipLinks, const QString &ipAddrs)
     return sections;
 }
 
+std::optional<PhysicalLink> physicalLink(const QString &ipRoutes, const QString &ipAddrs)
+{
+    const auto addresses = addressesByInterface(ipAddrs);
+    std::optional<PhysicalLink> best;
+    qint64 bestMetric = 0;
+    for (const QString &line : ipRoutes.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList words = line.simplified().split(u' ');
+        if (words.first() != u"default")
+            continue;
+        const QString gateway = wordAfter(words, QStringLiteral("via"));
+        const QString device = wordAfter(words, QStringLiteral("dev"));
+        const qint64 metric = wordAfter(words, QStringLiteral("metric")).toLongLong();
+        if (gateway.isEmpty() || device.isEmpty() || device == kTunnelDevice || !addresses.contains(device))
+            continue;
+        if (!best || metric < bestMetric) {
+            best = PhysicalLink{addresses.value(device), gateway, device};
+            bestMetric = metric;
+        }
+    }
+    return best;
+}
+
+std::optional<PhysicalLink> bypassInForce(const QString &ipRules, const QString &bypassRoutes)
+{
+    static const QRegularExpression rule(QStringLiteral(R"(^87:\s+from (\d+\.\d+\.\d+\.\d+) lookup 87\s*$)"),
+                                         QRegularExpression::MultilineOption);
+    static const QRegularExpression route(QStringLiteral(R"(^default via (\d+\.\d+\.\d+\.\d+) dev (\S+))"),
+                                          QRegularExpression::MultilineOption);
+    const auto ruleMatch = rule.match(ipRules);
+    if (!ruleMatch.hasMatch())
+        return std::nullopt;
+    const auto routeMatch = route.match(bypassRoutes);
+    // The device of a route that went with its device: any name serves to take the rule down.
+    if (!routeMatch.hasMatch())
+        return PhysicalLink{ruleMatch.captured(1), ruleMatch.captured(1), QStringLiteral("lo")};
+    return PhysicalLink{ruleMatch.captured(1), routeMatch.captured(1), routeMatch.captured(2)};
+}
+
 } // namespace LinuxToolFormat
 
 QString LinuxSystemTools::helperScratchDirectory()
@@ -239,15 +317,73 @@ QString LinuxSystemTools::helperScratchDirectory()
     return QStringLiteral("/tmp");
 }
 
-LinuxSystemTools::LinuxSystemTools(Shell &shell, ProxyFolder folder, QString procRoot, QString scratchDir)
-    : m_shell(shell), m_folder(std::move(folder)), m_procRoot(std::move(procRoot)), m_scratchDir(std::move(scratchDir))
+LinuxSystemTools::LinuxSystemTools(Shell &shell, ProxyFolder folder, QString procRoot, QString scratchDir,
+                                   QString resolvedSocket)
+    : m_shell(shell), m_folder(std::move(folder)), m_procRoot(std::move(procRoot)),
+      m_scratchDir(std::move(scratchDir)), m_resolvedSocket(std::move(resolvedSocket))
 {
+}
+
+Command LinuxSystemTools::netcfg(const QStringList &arguments) const
+{
+    return {m_folder.helper(kNetcfg), arguments};
+}
+
+QCoro::Task<int> LinuxSystemTools::runNetcfg(QStringList arguments)
+{
+    const int code = co_await m_shell._runShell(netcfg(arguments));
+    if (code == kNetcfgNoPermission)
+        qCWarning(lcNetcfg).noquote() << "kv-netcfg" << arguments.first() << arguments.at(1)
+                                      << "lacks CAP_NET_ADMIN: run scripts/install-caps as root";
+    else if (code != 0)
+        qCWarning(lcNetcfg).noquote() << "kv-netcfg" << arguments.join(u' ') << "ended with" << code;
+    co_return code;
+}
+
+bool LinuxSystemTools::resolvedRuns() const
+{
+    return QFileInfo::exists(m_resolvedSocket);
+}
+
+QHash<QString, qint64> LinuxSystemTools::socketOwners() const
+{
+    const QDir folder(m_folder.path());
+    const auto parentHelper = [&](const QString &pid) -> qint64 {
+        const QString stat = readText(m_procRoot + u'/' + pid + QStringLiteral("/stat"));
+        const qsizetype close = stat.lastIndexOf(u')');
+        const QString parent = close < 0 ? QString() : stat.mid(close + 2).section(u' ', 1, 1);
+        const QString exe = QFileInfo(m_procRoot + u'/' + parent + QStringLiteral("/exe")).symLinkTarget();
+        const bool helper = !exe.isEmpty() && QFileInfo(folder.filePath(QFileInfo(exe).fileName())).canonicalFilePath() == exe;
+        return helper ? parent.toLongLong() : 0;
+    };
+    QHash<QString, qint64> owners;
+    const QStringList entries = QDir(m_procRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QDir fds(m_procRoot + u'/' + entry + QStringLiteral("/fd"));
+        qint64 reported = -1;
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = fd.symLinkTarget().section(u'/', -1);
+            if (!target.startsWith(QStringLiteral("socket:[")))
+                continue;
+            if (reported < 0) {
+                const qint64 helper = parentHelper(entry);
+                reported = helper ? helper : pid;
+            }
+            owners.insert(target.mid(8).chopped(1), reported);
+        }
+    }
+    return owners;
 }
 
 QCoro::Task<QString> LinuxSystemTools::tcpTable()
 {
-    const QString rows = LinuxToolFormat::netstatRows(readText(m_procRoot + QStringLiteral("/net/tcp"))) +
-                         LinuxToolFormat::netstatRows(readText(m_procRoot + QStringLiteral("/net/tcp6")));
+    const QHash<QString, qint64> owners = socketOwners();
+    const QString rows = LinuxToolFormat::netstatRows(readText(m_procRoot + QStringLiteral("/net/tcp")), owners) +
+                         LinuxToolFormat::netstatRows(readText(m_procRoot + QStringLiteral("/net/tcp6")), owners);
     if (rows.isEmpty())
         co_return QString();
     co_return QStringLiteral("\nActive Connections\n\n"
@@ -394,12 +530,28 @@ QCoro::Task<QString> LinuxSystemTools::routeTable()
 
 QCoro::Task<int> LinuxSystemTools::addRoute(QString destination, QString gateway)
 {
-    co_return co_await m_shell._runShell(ipRouteAdd(destination, gateway));
+    const QStringList arguments = netcfgRoute(QStringLiteral("add"), destination, gateway);
+    co_return co_await runNetcfg(arguments);
 }
 
 QCoro::Task<int> LinuxSystemTools::deleteRoute(QString destination, QString gateway)
 {
-    co_return co_await m_shell._runShell(ipRouteDelete(destination, gateway));
+    if (destination != u"0.0.0.0" || gateway != kTunnelGateway) {
+        const QStringList arguments = netcfgRoute(QStringLiteral("delete"), destination, gateway);
+        co_return co_await runNetcfg(arguments);
+    }
+    const QStringList tunnel = netcfgTunnel(QStringLiteral("down"), kTunnelDevice, QStringLiteral("10.1.87.10"),
+                                            QStringLiteral("255.255.255.0"), kTunnelGateway);
+    const int code = co_await runNetcfg(tunnel);
+    const QStringList dns = netcfgDns(QStringLiteral("down"), kTunnelDevice);
+    co_await runNetcfg(dns);
+    const QString rules = co_await m_shell._runShellRet(ipBypassRules());
+    const QString routes = co_await m_shell._runShellRet(ipBypassRoutes());
+    if (const auto link = LinuxToolFormat::bypassInForce(rules, routes)) {
+        const QStringList bypass = netcfgBypass(QStringLiteral("down"), *link);
+        co_await runNetcfg(bypass);
+    }
+    co_return code;
 }
 
 QCoro::Task<QString> LinuxSystemTools::adapters()
@@ -411,31 +563,31 @@ QCoro::Task<QString> LinuxSystemTools::adapters()
     co_return LinuxToolFormat::ipconfigSections(links, addrs);
 }
 
-QCoro::Task<int> LinuxSystemTools::runAll(QList<Command> commands)
-{
-    for (const Command &command : commands) {
-        if (const int code = co_await m_shell._runShell(command); code != 0)
-            co_return code;
-    }
-    co_return 0;
-}
-
 QCoro::Task<int> LinuxSystemTools::setAdapterAddress(QString adapter, QString address, QString mask, QString gateway,
-                                                     int metric)
+                                                     int)
 {
-    const int bits = QHostAddress::parseSubnet(QStringLiteral("0.0.0.0/") + mask).second;
-    if (bits < 0)
-        co_return -1;
-    co_return co_await runAll(ipAdapterSetup(adapter, address + u'/' + QString::number(bits), gateway, metric));
+    // The physical way out before the capture hides it.
+    const QString routes = co_await m_shell._runShellRet(ipDefaultRoutes());
+    const QString addrs = co_await m_shell._runShellRet(ipAddrs());
+    if (const auto link = LinuxToolFormat::physicalLink(routes, addrs)) {
+        const QStringList bypass = netcfgBypass(QStringLiteral("up"), *link);
+        if (co_await runNetcfg(bypass) != 0)
+            co_return -1;
+    }
+    const QStringList tunnel = netcfgTunnel(QStringLiteral("up"), adapter, address, mask, gateway);
+    co_return co_await runNetcfg(tunnel) == 0 ? 0 : -1;
 }
 
-QCoro::Task<int> LinuxSystemTools::setAdapterDns(QString adapter, QString server)
+QCoro::Task<int> LinuxSystemTools::setAdapterDns(QString adapter, QString)
 {
-    co_return co_await m_shell._runShell(resolvectlDns(adapter, server));
+    const QStringList dns = netcfgDns(QStringLiteral("up"), adapter);
+    co_return co_await runNetcfg(dns) == 0 ? 0 : -1;
 }
 
 QCoro::Task<int> LinuxSystemTools::flushDns()
 {
+    if (!resolvedRuns())
+        co_return 0;
     co_return co_await m_shell._runShell(resolvectlFlush());
 }
 

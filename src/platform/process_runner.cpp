@@ -88,6 +88,12 @@ std::unique_ptr<QProcess> makeProcess(const Command &command)
     auto process = std::make_unique<QProcess>();
     process->setProgram(command.program);
     process->setArguments(command.arguments);
+    if (!command.environment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = command.environment.cbegin(); it != command.environment.cend(); ++it)
+            environment.insert(it.key(), it.value());
+        process->setProcessEnvironment(environment);
+    }
     // A helper must not outlive the client: killed outright (kill -9, a lost X server), the
     // client cannot stop it, and kv-ss-local would keep a SOCKS5 port into the node open. On
     // Windows the helpers join a job that ends them with the client (joinHelperJob).

@@ -39,4 +39,7 @@ public:
     // "ipconfig /flushdns" and "ipconfig /displaydns".
     virtual QCoro::Task<int> flushDns() = 0;
     virtual QCoro::Task<QString> dnsCache() = 0;
+    // Whether the adapter keeps its address and DNS when tun2socks restarts: Windows keeps them
+    // by the adapter's name, while a Linux TUN device ends with the process that made it.
+    virtual bool adapterKeepsSettings() const { return true; }
 };

@@ -137,8 +137,8 @@ QCoro::Task<QString> WintunProxy::_bringUp(QString link, int run)
 
 QCoro::Task<int> WintunProxy::_startProxyServer(int run)
 {
+    const QPointer<QObject> alive(&m_lifetime);
     Shell &shell = m_env.platform.shell();
-    SystemTools &tools = m_env.platform.tools();
     const HelperCommands &helpers = m_env.platform.helpers();
 
     // Our own client must be the one listening: a stranger on a configured port would get
@@ -149,7 +149,15 @@ QCoro::Task<int> WintunProxy::_startProxyServer(int run)
     if (!co_await _cycCheck(Listing::tcp, clientListens, kListenTries, run))
         co_return -1;
 
-    const Command tunnel = helpers.tun2socks(m_socksPort);
+    Command tunnel = helpers.tun2socks(m_socksPort);
+    if (!m_env.appFilterPath.isEmpty()) {
+        const QString routes = co_await m_env.platform.tools().routeTable();
+        if (!alive || !_current(run))
+            co_return -2;
+        tunnel.environment.insert(QStringLiteral("KIVO_APP_FILTER"), m_env.appFilterPath);
+        if (const auto source = ToolOutput::defaultRouteInterface(routes, m_gateway))
+            tunnel.environment.insert(QStringLiteral("KIVO_DIRECT_SOURCE"), *source);
+    }
     const Shell::RestartCallback onTunnelRestart =
         _restartCallback(&WintunProxy::m_tun2socks, QStringLiteral("1023"), run);
     m_tun2socks = co_await shell._startShell(tunnel, onTunnelRestart, m_tun2socksBudget);
@@ -163,16 +171,7 @@ QCoro::Task<int> WintunProxy::_startProxyServer(int run)
     if (!co_await _cycCheck(Listing::adapters, adapterListed, kAdapterTries, run))
         co_return -4;
 
-    // The adapter's gateway gives the system a default route through the tunnel.
-    m_env.routes.record(Route{QStringLiteral("0.0.0.0"), kTunnelGateway});
-    const int address = co_await tools.setAdapterAddress(kAdapter, kAdapterAddress, kAdapterMask, kTunnelGateway,
-                                                         kInterfaceMetric);
-    const int dns = co_await tools.setAdapterDns(kAdapter, kDnsServer);
-    if (address != 0 || dns != 0)
-        co_return -5;
-    // The tunnel's default route must win: a physical one of lower metric would capture nothing.
-    const Check captures = [](const QString &routes) { return ToolOutput::bestDefaultGateway(routes) == kTunnelGateway; };
-    if (!co_await _cycCheck(Listing::routes, captures, kCaptureTries, run))
+    if (!co_await _configureAdapter(run))
         co_return -5;
 
     const Command forwarder = helpers.dnsForwarder();
@@ -392,6 +391,42 @@ QCoro::Task<> WintunProxy::_latestAddr(int run)
     }
 }
 
+QCoro::Task<bool> WintunProxy::_configureAdapter(int run)
+{
+    const QPointer<QObject> alive(&m_lifetime);
+    SystemTools &tools = m_env.platform.tools();
+    // The adapter's gateway gives the system a default route through the tunnel.
+    m_env.routes.record(Route{QStringLiteral("0.0.0.0"), kTunnelGateway});
+    const int address = co_await tools.setAdapterAddress(kAdapter, kAdapterAddress, kAdapterMask, kTunnelGateway,
+                                                         kInterfaceMetric);
+    if (!alive || !_current(run))
+        co_return false;
+    const int dns = co_await tools.setAdapterDns(kAdapter, kDnsServer);
+    if (!alive || !_current(run) || address != 0 || dns != 0)
+        co_return false;
+    // The tunnel's default route must win: a physical one of lower metric would capture nothing.
+    const Check captures = [](const QString &routes) { return ToolOutput::bestDefaultGateway(routes) == kTunnelGateway; };
+    co_return co_await _cycCheck(Listing::routes, captures, kCaptureTries, run);
+}
+
+QCoro::Task<> WintunProxy::_reconfigureAfterRestart(int run)
+{
+    const QPointer<QObject> alive(&m_lifetime);
+    // When this tun2socks died meanwhile its device went with it: its restart takes over.
+    const std::weak_ptr<RunningProcess> tunnel = m_tun2socks;
+    const auto superseded = [&] {
+        const ProcessHandle current = tunnel.lock();
+        return !alive || !_current(run) || !current || m_tun2socks != current || !current->isRunning();
+    };
+    const Check adapterListed = [](const QString &ipconfig) { return ToolOutput::listsAdapter(ipconfig, kAdapter); };
+    const bool listed = co_await _cycCheck(Listing::adapters, adapterListed, kAdapterTries, run);
+    if (superseded() || state() != ProxyState::connected)
+        co_return;
+    const bool configured = listed && co_await _configureAdapter(run);
+    if (!configured && !superseded())
+        detached(disconnect(kFailure + QStringLiteral("1023")), "disconnect after the tunnel was lost");
+}
+
 Shell::RestartCallback WintunProxy::_restartCallback(ProcessHandle WintunProxy::*helper, QString code, int run)
 {
     // A restart that completes after this run was stopped must not take a later run's place.
@@ -402,6 +437,9 @@ Shell::RestartCallback WintunProxy::_restartCallback(ProcessHandle WintunProxy::
         this->*helper = std::move(next);
         if (!(this->*helper))
             detached(disconnect(kFailure + code), "disconnect after helper failure");
+        else if (helper == &WintunProxy::m_tun2socks && state() == ProxyState::connected &&
+                 !m_env.platform.tools().adapterKeepsSettings())
+            detached(_reconfigureAfterRestart(run), "adapter set-up after a tunnel restart");
     };
 }
 

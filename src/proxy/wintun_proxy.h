@@ -65,6 +65,10 @@ public:
         std::function<void(const QString &)> setLatencySource;
         // The routes this mode added, kept across a crash.
         RouteLedger &routes;
+        // appFilter.list, the applications kept out of the tunnel; handed to kv-tun2socks in
+        // its environment (KIVO_APP_FILTER) with the physical address they leave from
+        // (KIVO_DIRECT_SOURCE). Empty hands nothing over.
+        QString appFilterPath;
         HostLookup lookupHost = lookupIpv4;
         std::chrono::milliseconds statusInterval = kStatusInterval;
         std::chrono::milliseconds addressInterval = kAddressInterval;
@@ -115,6 +119,11 @@ private:
     // The run is still the current one and not being torn down (the owner lives: check first).
     bool _current(int run) const;
     Shell::RestartCallback _restartCallback(ProcessHandle WintunProxy::*helper, QString code, int run);
+    // The adapter's address and DNS, at connect and again on the device a restarted tun2socks
+    // made anew where the old one's settings went with it (it would capture nothing); false
+    // when they could not be set.
+    QCoro::Task<bool> _configureAdapter(int run);
+    QCoro::Task<> _reconfigureAfterRestart(int run);
     void _checkStatus();
     QCoro::Task<> _stopProxyServer();
     QCoro::Task<> _stopSsrLocal();

@@ -35,8 +35,12 @@ QCoro::Task<void> JrpcCacheInterceptor::onResponse(HttpResponse &response)
                    Item{response, maxAge.isValid() ? std::chrono::milliseconds(maxAge.toLongLong()) : kDefaultMaxAge, m_clock()});
 }
 
-QCoro::Task<std::optional<HttpResponse>> JrpcCacheInterceptor::onError(const HttpRequest &request, const NetworkError &)
+QCoro::Task<std::optional<HttpResponse>> JrpcCacheInterceptor::onError(const HttpRequest &request, const NetworkError &error)
 {
+    // A cancelled request asked for nothing more; one that must not be stored must reach the
+    // network (the diagnosis's probe): neither is answered from memory.
+    if (error.kind() == NetworkError::Kind::Cancelled || flag(request, kNoCache))
+        co_return std::nullopt;
     const auto item = m_items.constFind(cacheKey(request));
     if (item != m_items.constEnd() && age(*item) < kMaxStale)
         co_return item->response;

@@ -147,6 +147,16 @@ QCoro::Task<void> KivoDio::reset()
     co_await updateApis(QStringList(), std::nullopt);
 }
 
+KivoDio::Remote KivoDio::remote() const
+{
+    Remote remote;
+    if (m_apis != withoutDuplicates(m_setup.builtInApis))
+        remote.apis = m_apis;
+    if (m_secureUri != m_setup.builtInSecureUri)
+        remote.secureUrl = m_secureUri.toString();
+    return remote;
+}
+
 QCoro::Task<void> KivoDio::forceTest()
 {
     co_await m_dududur.forceTest();

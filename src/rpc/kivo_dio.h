@@ -46,6 +46,14 @@ public:
     // The caller has trimmed the items, dropped non-HTTP(S) ones and a malformed secure URL.
     QCoro::Task<void> updateApis(QStringList list, std::optional<QString> secureUrl);
     QCoro::Task<void> reset();
+    // The remote API list and secure endpoint in use (empty and none when the built-in ones are),
+    // to be put back with updateApis after a reset that did not help.
+    struct Remote
+    {
+        QStringList apis;
+        std::optional<QString> secureUrl;
+    };
+    Remote remote() const;
     QCoro::Task<void> forceTest();
 
     const QStringList &apis() const { return m_apis; }

@@ -53,6 +53,7 @@ QCoro::Task<QVariantMap> SystemProxy::support() const
 QCoro::Task<void> SystemProxy::probe(qint64 test, std::shared_ptr<HttpCancelToken> cancelToken) const
 {
     return ignoreResult(call(QStringLiteral("support"), {.params = JrpcParams{{QStringLiteral("test"), test}},
+                                                         .noCache = true,
                                                          .forceRefresh = true,
                                                          .cancelToken = std::move(cancelToken),
                                                          .sendTimeout = kProbeTimeout,

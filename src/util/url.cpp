@@ -35,3 +35,11 @@ bool KivoUrl::isExternalScheme(const QString &scheme)
 {
     return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
+
+QString KivoUrl::mailtoUrl(const QString &address)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address, QUrl::DecodedMode);
+    return url.toString(QUrl::FullyEncoded);
+}

@@ -148,14 +148,16 @@ class BackendApp:
             form = request.form() if request.path.startswith("/api/") else {}
         except ApiError:
             form = {"<unreadable>": ""}
+        client = request.scope.get("client") or ("",)
         self.requests.add(request.method, request.path, request.query, form,
-                          request.scope.get("http_version", ""), request.scope.get("scheme", ""))
+                          request.scope.get("http_version", ""), request.scope.get("scheme", ""), client[0])
 
     @staticmethod
     async def _send(send, receive, response):
         length = response.zeros or len(response.body)
         headers = [(b"content-type", response.content_type.encode()),
                    (b"content-length", str(length).encode())]
+        headers += [(name.encode(), value.encode()) for name, value in response.headers]
         await send({"type": "http.response.start", "status": response.status, "headers": headers})
         if not response.zeros:
             await send({"type": "http.response.body", "body": response.body})
@@ -197,11 +199,15 @@ class BackendApp:
         if method not in ("GET", "HEAD", "POST"):
             raise ApiError(-405, "不支援的方法", 405)
         if path in ("/dns-query", "/resolve"):
-            return self._doh(request)
+            return await self._doh(request, path)
         if path.startswith("/images/") and path.endswith(".png"):
             return self._image(path[len("/images/"):-len(".png")])
         if path == "/__down":
             return self._download(request)
+        if path == "/__status":
+            return await self._status_page(request)
+        if path == "/__redirect":
+            return self._redirect(request)
         if path.startswith("/pay/"):
             return self._pay_page(request, path[len("/pay/"):])
         if path in ("/hello", "/download"):
@@ -238,11 +244,23 @@ class BackendApp:
         code = fault.get("code", -fault.get("status", 500))
         raise ApiError(code, fault.get("message", "模擬錯誤"), fault.get("status"))
 
-    def _doh(self, request):
+    async def _doh(self, request, path):
         name = request.query.get("name", "").strip()
         if not name:
             raise ApiError(-400, "缺少參數: name", 400)
+        delay = self.faults.latency_for(path)
+        if delay:
+            await asyncio.sleep(delay / 1000)
+        fault = self.faults.doh.get(path)
+        if fault is not None:
+            if fault["mode"] == "drop":
+                raise Drop()
+            if fault["mode"] == "status":
+                return Response(fault["status"], b"", "application/dns-json")
         answer = self.zone.answer(name, request.query.get("type", "A"))
+        if fault is not None:  # empty: the name has no address
+            answer.pop("Answer", None)
+            answer["Status"] = 3
         return Response(200, json.dumps(answer).encode(), "application/dns-json")
 
     def _image(self, name):
@@ -260,6 +278,26 @@ class BackendApp:
         if kind == "banner":
             return png_images.banner(*row[2])
         return png_images.round_icon(row[5] if kind == "node" else row[3])
+
+    async def _status_page(self, request):
+        """A page answered with the status asked for (default 200), after the latency set for "__status"."""
+        code = request.query.get("code", "200")
+        if not code.isdigit() or not 200 <= int(code) <= 599:
+            raise bad_param("code")
+        delay = self.faults.latency_for("__status")
+        if delay:
+            await asyncio.sleep(delay / 1000)
+        if int(code) in (204, 304):
+            return Response(int(code), content_type="text/html; charset=utf-8")
+        return html_response(int(code), "Kivo", f"<p>status {code}</p>")
+
+    @staticmethod
+    def _redirect(request):
+        """A 302 to the path (on this server) or absolute URL in "to"."""
+        target = request.query.get("to", "")
+        if not target:
+            raise bad_param("to")
+        return Response(302, content_type="text/html; charset=utf-8", headers=[("location", target)])
 
     @staticmethod
     def _download(request):

@@ -139,6 +139,21 @@ def link_duration(app, request, body):
     app.fleet.link_duration_s = _field(body, "seconds", int)
 
 
+def link_server(app, request, body):
+    # A host name for the links (the test bed's resolvers know it); null goes back to the address.
+    server = _field(body, "server", str, None, False)
+    if server is not None and (not server or len(server) > 253 or any(c in server for c in ":/?#@ ")):
+        raise ApiError(-400, "server must be a host name", 400)
+    app.fleet.link_server = server
+
+
+def echo_peers(app, request, body):
+    if request.method == "DELETE":
+        app.echo_delays.peers.clear()
+        return None
+    return list(app.echo_delays.peers)
+
+
 def dns(app, request, body):
     records = _field(body, "records", list)
     for record in records:
@@ -148,8 +163,42 @@ def dns(app, request, body):
     app.zone.set(_field(body, "name", str), records)
 
 
+def doh_fault(app, request, body):
+    """Makes one DoH path fail: drop the connection, answer no address, or answer an HTTP status."""
+    path = _field(body, "path", str)
+    if path not in ("/dns-query", "/resolve"):
+        raise ApiError(-400, "path must be /dns-query or /resolve", 400)
+    if body.get("clear"):
+        app.faults.doh.pop(path, None)
+        return
+    mode = _field(body, "mode", str)
+    if mode not in ("drop", "empty", "status"):
+        raise ApiError(-400, "mode must be drop, empty or status", 400)
+    entry = {"mode": mode}
+    if mode == "status":
+        entry["status"] = _field(body, "status", int)
+        if not 100 <= entry["status"] <= 599:
+            raise ApiError(-400, "status must be an HTTP status", 400)
+    app.faults.doh[path] = entry
+
+
 def config(app, request, body):
     methods_catalogue.CONFIG.update(body)
+
+
+def support(app, request, body):
+    """Replaces the support answer: any JSON value under "answer" (an object, null, ...)."""
+    if "answer" not in body:
+        raise ApiError(-400, "missing field: answer", 400)
+    methods_catalogue.SUPPORT["answer"] = body["answer"]
+
+
+def helps(app, request, body):
+    items = _field(body, "items", list)
+    for item in items:
+        if not isinstance(item, dict) or not isinstance(item.get("q"), str) or not isinstance(item.get("a"), str):
+            raise ApiError(-400, "items need a text q and a text a", 400)
+    methods_catalogue.HELPS["items"] = [{"q": item["q"], "a": item["a"]} for item in items]
 
 
 def version(app, request, body):
@@ -271,6 +320,31 @@ def tickets(app, request, body):
     return app.store.replace_tickets(user, specs)
 
 
+def clock(app, request, body):
+    """Moves the server's clock forward by "advance" seconds."""
+    advance = _field(body, "advance", int)
+    if advance < 0:
+        raise ApiError(-400, "the clock only moves forward", 400)
+    app.store.clock_offset += advance
+    return {"offset": app.store.clock_offset}
+
+
+def devices(app, request, body):
+    """Adds other devices to an account without signing in from each: name, platform, updatedAt."""
+    user = _user(app, body)
+    added = []
+    for index, spec in enumerate(_field(body, "devices", list)):
+        if not isinstance(spec, dict):
+            raise ApiError(-400, "each device must be an object", 400)
+        udid = f"control-{user.id}-{app.store.next_device_id}-{index}"
+        device = {"id": app.store._new_device_id(), "name": _field(spec, "name", str),
+                  "platform": _field(spec, "platform", int),
+                  "updatedAt": _field(spec, "updatedAt", int, app.store.now(), False)}
+        app.store.devices[(user.id, udid)] = device
+        added.append({"id": device["id"], "udid": udid})
+    return added
+
+
 def user(app, request, body):
     found = app.store.users.get(int(request.query["id"])) if request.query.get("id", "").isdigit() else None
     if found is None:
@@ -290,11 +364,16 @@ ENDPOINTS = {
     "email_code": (("GET",), email_code),
     "requests": (("GET", "DELETE"), requests),
     "echo_delay": (("POST",), echo_delay),
+    "link_server": (("POST",), link_server),
+    "echo_peers": (("GET", "DELETE"), echo_peers),
     "allow_ping": (("POST",), allow_ping),
     "link_duration": (("POST",), link_duration),
     "dns": (("POST",), dns),
     "config": (("POST",), config),
+    "doh_fault": (("POST",), doh_fault),
     "version": (("POST",), version),
+    "support": (("POST",), support),
+    "helps": (("POST",), helps),
     "user_plans": (("POST",), user_plans),
     "catalogue": (("POST",), catalogue),
     "upgrades": (("POST",), upgrades),
@@ -304,6 +383,8 @@ ENDPOINTS = {
     "share": (("POST",), share),
     "tickets": (("POST",), tickets),
     "user": (("GET",), user),
+    "clock": (("POST",), clock),
+    "devices": (("POST",), devices),
 }
 
 

@@ -17,6 +17,7 @@ class EchoDelays:
         self.reset()
 
     def reset(self):
+        self.peers = []  # the address of every echo's client, in order
         self.default = (0, 0)
         self.per_node = {}
         self.counts = {}
@@ -79,6 +80,8 @@ async def start_echo(host, node_id, delays, upstream):
         try:
             head = await asyncio.wait_for(_read_head(reader), READ_TIMEOUT_S)
             if head == PING:
+                delays.peers.append(writer.get_extra_info("peername")[0])
+                del delays.peers[:-1000]
                 delay = delays.for_node(node_id)
                 if delays.answers(node_id):
                     await asyncio.sleep(delay / 1000)
@@ -91,4 +94,49 @@ async def start_echo(host, node_id, delays, upstream):
         finally:
             writer.close()
 
-    return await asyncio.start_server(handle, host, 0)
+    server = await asyncio.start_server(handle, host, 0)
+    await _relay_udp(host, server.sockets[0].getsockname()[1], upstream)
+    return server
+
+
+class _UdpUpstream(asyncio.DatagramProtocol):
+    def __init__(self, front, client):
+        self.front = front
+        self.client = client
+
+    def datagram_received(self, data, addr):
+        self.front.sendto(data, self.client)
+
+
+class _UdpFront(asyncio.DatagramProtocol):
+    """UDP on the node's port goes on to ss-server's UDP relay, one upstream socket per client."""
+
+    MAX_CLIENTS = 256
+
+    def __init__(self, upstream):
+        self.upstream = upstream
+        self.transport = None
+        self.clients = {}
+
+    def connection_made(self, transport):
+        self.transport = transport
+
+    def datagram_received(self, data, addr):
+        asyncio.ensure_future(self._forward(data, addr))
+
+    async def _forward(self, data, addr):
+        up = self.clients.get(addr)
+        if up is None:
+            if len(self.clients) >= self.MAX_CLIENTS:
+                self.clients.pop(next(iter(self.clients))).close()
+            up, _ = await asyncio.get_running_loop().create_datagram_endpoint(
+                lambda: _UdpUpstream(self.transport, addr), remote_addr=self.upstream)
+            self.clients[addr] = up
+        up.sendto(data)
+
+
+async def _relay_udp(host, port, upstream):
+    try:
+        await asyncio.get_running_loop().create_datagram_endpoint(lambda: _UdpFront(upstream), local_addr=(host, port))
+    except OSError:
+        pass  # the port is taken for UDP: this node carries TCP only

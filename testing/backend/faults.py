@@ -8,6 +8,7 @@ class Faults:
     def reset(self):
         self.latency_ms = {}  # "module.method" or "*" -> milliseconds
         self.forced = {}      # "module.method" -> {"code", "message", "status", "body", "content_type", "drop", "times"}
+        self.doh = {}         # "/dns-query" or "/resolve" -> {"mode": "drop" | "empty" | "status", "status"}
 
     def set_latency(self, method, ms):
         if ms <= 0:

@@ -8,12 +8,17 @@ DEFAULT_CONFIG = {"officialUrl": demo_data.SUPPORT["officialUrl"], "websiteEnabl
                   "apis": "", "secure_url": None}
 CONFIG = dict(DEFAULT_CONFIG)
 VERSION = {"answer": None}  # the check_version answer; null means "up to date"
+# The support and helps answers; the control endpoint may replace them (support even with null).
+SUPPORT = {"answer": dict(demo_data.SUPPORT)}
+HELPS = {"items": [{"q": q, "a": a} for q, a in demo_data.HELPS]}
 
 
 def reset():
     CONFIG.clear()
     CONFIG.update(DEFAULT_CONFIG)
     VERSION["answer"] = None
+    SUPPORT["answer"] = dict(demo_data.SUPPORT)
+    HELPS["items"] = [{"q": q, "a": a} for q, a in demo_data.HELPS]
 
 
 @rpc("plans", "list", versions=("v2",), auth=False)
@@ -41,7 +46,8 @@ def config(call):
 def support(call):
     if call.params.has("test"):
         call.params.int("test")
-    return dict(demo_data.SUPPORT)
+    answer = SUPPORT["answer"]
+    return dict(answer) if isinstance(answer, dict) else answer
 
 
 @rpc("system", "check_version", auth=False)
@@ -63,7 +69,7 @@ def websites(call):
 
 @rpc("system", "helps", auth=False)
 def helps(call):
-    return [{"q": q, "a": a} for q, a in demo_data.HELPS]
+    return [dict(item) for item in HELPS["items"]]
 
 
 @rpc("share", "info")

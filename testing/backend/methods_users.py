@@ -12,6 +12,7 @@ from store import iso_utc
 log = logging.getLogger("backend")
 EMAIL_RE = re.compile(r"^[^@\s]+@[A-Za-z0-9-]+(\.[A-Za-z0-9-]+)*\.[A-Za-z]{2,}$")
 CODE_RE = re.compile(r"^[A-Z0-9]{6,16}$")
+RESET_CONFIRMATION_S = 600
 
 
 def _email(call):
@@ -103,6 +104,7 @@ def login_by_trade_no(call):
 @rpc("users", "reset_password_by_trade_no", auth=False)
 def reset_password_by_trade_no(call):
     password = _new_password(call)
+    _need_udid(call)
     user = _order_owner(call)
     user.set_password(password)
     return _session(call, user)
@@ -113,11 +115,13 @@ def reset_password_by_email(call):
     store = call.store
     email = call.params.text("email", "").strip()
     password = _new_password(call)
+    udid_ = _need_udid(call)
     user = store.user_by_email(email) if email else None
     if user is None:
         raise ApiError(-404, "電郵不存在")
-    confirmed = store.reset_confirmed.pop(email.lower(), None)
-    if confirmed is None or store.now() - confirmed > 600:
+    # The confirmation belongs to the device that proved the address, and is used once.
+    confirmed = store.reset_confirmed.pop((email.lower(), udid_), None)
+    if confirmed is None or store.now() - confirmed > RESET_CONFIRMATION_S:
         raise ApiError(-403, "驗證碼已失效")
     user.set_password(password)
     return _session(call, user)
@@ -147,12 +151,13 @@ def send_code(call):
 def confirm_code(call):
     type_, email = _code_type(call), _email(call)
     code = call.params.text("code").strip()
+    udid_ = _need_udid(call) if type_ == 1 else None
     _check_email_target(call, type_, email)
     call.store.check_code(email.lower(), type_, code)
     if type_ in (0, 3):
         call.user.email = email
     else:
-        call.store.reset_confirmed[email.lower()] = call.store.now()
+        call.store.reset_confirmed[(email.lower(), udid_)] = call.store.now()
     return None
 
 

@@ -10,10 +10,11 @@ class RequestLog:
     def __init__(self):
         self.entries = []
 
-    def add(self, method, path, query, form, http_version, scheme):
+    def add(self, method, path, query, form, http_version, scheme, peer=""):
         masked = {k: ("***" if k in MASKED_FIELDS else v) for k, v in form.items()}
         self.entries.append({"time": time.time(), "method": method, "path": path, "query": query,
-                             "form": masked, "http_version": http_version, "scheme": scheme})
+                             "form": masked, "http_version": http_version, "scheme": scheme,
+                             "peer": peer})
         del self.entries[:-MAX_ENTRIES]
 
     def clear(self):

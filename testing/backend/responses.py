@@ -5,8 +5,9 @@ import json
 
 class Response:
     def __init__(self, status, body=b"", content_type="application/json; charset=utf-8", zeros=0, rate=0,
-                 stall_after=None):
+                 stall_after=None, headers=()):
         self.status = status
+        self.headers = list(headers)  # more (name, value) text pairs, e.g. a redirect's location
         self.body = body
         self.content_type = content_type
         self.zeros = zeros  # a streamed body of this many zero bytes instead of body

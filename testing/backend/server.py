@@ -46,6 +46,9 @@ def parse_args(argv):
                         help="plain HTTP port; repeat for more listeners; 0 picks a free port")
     parser.add_argument("--tls-port", type=int, default=None, help="TLS + HTTP/2 port; 0 picks a free port")
     parser.add_argument("--ss-port", type=int, default=0, help="ss-server port; 0 picks a free port")
+    parser.add_argument("--node-host", default=None,
+                        help="address of ss-server, the node echo ports and the nodes' address in rows and "
+                             "links (default: --host); a node on loopback cannot be routed around a tunnel")
     parser.add_argument("--tls-cert", choices=sorted(TLS_CERTS), default="self",
                         help="self: self-signed for secure.kivo.test (pinned); ca: signed by the test CA")
     parser.add_argument("--doh-port", type=int, default=None,
@@ -92,14 +95,15 @@ async def serve(args):
     for sig in (signal.SIGINT, signal.SIGTERM):
         loop.add_signal_handler(sig, stop.set)
 
-    ss = SsServer(args.host, args.ss_port, SS_METHOD)
+    node_host = args.node_host or args.host
+    ss = SsServer(node_host, args.ss_port, SS_METHOD)
     ss.start()
     echo_servers = {}
     try:
-        fleet = NodeFleet({}, ss.port, ss.password)
+        fleet = NodeFleet({}, ss.port, ss.password, node_host)
         app = BackendApp(fleet)
         for row in demo_data.NODES:
-            echo_servers[row[0]] = await start_echo(args.host, row[0], app.echo_delays, (args.host, ss.port))
+            echo_servers[row[0]] = await start_echo(node_host, row[0], app.echo_delays, (node_host, ss.port))
         fleet.echo_ports.update({nid: s.sockets[0].getsockname()[1] for nid, s in echo_servers.items()})
 
         config = hypercorn_config(args.tls_cert)
@@ -138,7 +142,7 @@ async def serve(args):
 
         info = {"http": http_ports, "tls": tls_port, "doh": doh_port, "ss_port": ss.port, "ss_method": SS_METHOD,
                 "echo_ports": {str(k): v for k, v in fleet.echo_ports.items()}, "pid": os.getpid(),
-                "tls_cert": args.tls_cert}
+                "tls_cert": args.tls_cert, "node_host": node_host}
         if args.ready_file:
             write_ready(args.ready_file, info)
         for port in http_ports:
@@ -147,7 +151,7 @@ async def serve(args):
             print(f"kivo backend: https://{args.host}:{tls_port} (h2, cert {args.tls_cert})", flush=True)
         if doh_port is not None:
             print(f"kivo backend: DNS over HTTPS https://{args.host}:{doh_port}/dns-query (cert ca)", flush=True)
-        print(f"kivo backend: ss-server {args.host}:{ss.port} ({SS_METHOD}); "
+        print(f"kivo backend: ss-server {node_host}:{ss.port} ({SS_METHOD}); "
               f"node echo ports {min(fleet.echo_ports.values())}..{max(fleet.echo_ports.values())}",
               flush=True)
 

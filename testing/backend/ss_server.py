@@ -32,7 +32,7 @@ class SsServer:
     def start(self, timeout_s=5):
         self.process = subprocess.Popen(
             ["ss-server", "-s", self.host, "-p", str(self.port), "-k", self.password,
-             "-m", self.method, "-t", "60"],
+             "-m", self.method, "-t", "60", "-u"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             preexec_fn=_die_with_parent)
         deadline = time.monotonic() + timeout_s

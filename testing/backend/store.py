@@ -106,7 +106,9 @@ class User:
 
 class Store:
     def __init__(self, clock=time.time):
-        self.now = clock
+        # Tests move the clock forward to expire codes, cooldowns and confirmations.
+        self.clock_offset = 0
+        self.now = lambda: clock() + self.clock_offset
         self.users = {}
         self.next_user_id = 10001
         self.udids = {}            # fingerprint -> udid
@@ -116,7 +118,7 @@ class Store:
         self.next_device_id = 1
         self.codes = {}            # (email, type) -> (code, sent at)
         self.last_codes = {}       # email -> {"email", "type", "code"}
-        self.reset_confirmed = {}  # email -> confirmation time
+        self.reset_confirmed = {}  # (email, udid) -> confirmation time
         self.orders = {}           # out_trade_no -> order dict
         self.next_order_id = 1
         self.auto_pay_s = None

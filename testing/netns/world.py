@@ -21,6 +21,8 @@ RECORDS = {
     "origin.test": ("198.18.0.99", "198.18.0.80"),
     "direct.test": ("198.18.0.81", "198.18.0.81"),
     "api.test": ("198.18.0.20", "198.18.0.20"),
+    # The node, for links that name it (the back end's link_server control).
+    "node.kivo.test": ("198.18.0.10", "198.18.0.10"),
 }
 
 

@@ -62,12 +62,11 @@ class Backend:
         return self.result("v1", "users", "register", session={"id": 0, "token": "0"}, udid=udid)
 
 
-@pytest.fixture(scope="module")
-def backend(tmp_path_factory):
+def start_backend(tmp_path_factory, *extra):
     ready = tmp_path_factory.mktemp("backend") / "ready.json"
     process = subprocess.Popen(
         [str(SERVER), "--host", "127.0.0.1", "--http-port", "0", "--tls-port", "0", "--doh-port", "0",
-         "--ss-port", "0", "--ready-file", str(ready)],
+         "--ss-port", "0", "--ready-file", str(ready), *extra],
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     deadline = time.monotonic() + 10
     while not ready.exists():
@@ -75,9 +74,19 @@ def backend(tmp_path_factory):
             process.kill()
             pytest.fail("back end did not start: " + process.stderr.read())
         time.sleep(0.05)
-    yield Backend(json.loads(ready.read_text()))
+    return process, Backend(json.loads(ready.read_text()))
+
+
+def stop_backend(process):
     process.send_signal(signal.SIGTERM)
     process.wait(10)
+
+
+@pytest.fixture(scope="module")
+def backend(tmp_path_factory):
+    process, started = start_backend(tmp_path_factory)
+    yield started
+    stop_backend(process)
 
 
 @pytest.fixture

@@ -84,9 +84,15 @@ def test_email_bind_then_password_reset_by_email(fresh):
     assert len(sent) == 1 and "id" not in sent[0]["query"] and "token" not in sent[0]["query"]
     code = fresh.control("email_code", method="GET", query={"email": "new@kivo.test"})["code"]
     wrong = "000000" if code != "000000" else "111111"
-    status, answer = fresh.call("v1", "users", "confirm_code", {"email": "new@kivo.test", "code": wrong, "type": 1})
+    status, answer = fresh.call("v1", "users", "confirm_code", {"email": "new@kivo.test", "code": wrong, "type": 1},
+                                udid="dev-other")
     assert answer["error"]["code"] == -403
-    fresh.result("v1", "users", "confirm_code", {"email": "new@kivo.test", "code": code, "type": 1})
+    fresh.result("v1", "users", "confirm_code", {"email": "new@kivo.test", "code": code, "type": 1},
+                 udid="dev-other")
+    # The confirmation belongs to the device that proved the address.
+    status, answer = fresh.call("v1", "users", "reset_password_by_email",
+                                {"email": "new@kivo.test", "new_password": "stolen99"}, udid="dev-thief")
+    assert answer["error"]["code"] == -403
     reset = fresh.result("v1", "users", "reset_password_by_email", {"email": "new@kivo.test",
                                                                     "new_password": "secret99"}, udid="dev-other")
     assert reset["id"] == session["id"]
@@ -196,3 +202,67 @@ def test_tickets_control_replaces_the_list_in_order_with_states_replies_and_text
     assert fresh.result("v1", "tickets", "tickets_list", session=session)[0]["title"] == " 標題 "
     fresh.control("tickets", {"id": session["id"], "tickets": []})
     assert fresh.result("v1", "tickets", "tickets_list", session=session) == []
+
+
+def _confirm_reset(backend, email, udid):
+    backend.result("v1", "users", "send_code", {"email": email, "type": 1}, udid=udid)
+    code = backend.control("email_code", method="GET", query={"email": email})["code"]
+    backend.result("v1", "users", "confirm_code", {"email": email, "code": code, "type": 1}, udid=udid)
+
+
+def _can_login(backend, email, password):
+    status, answer = backend.call("v1", "users", "login", {"username": email, "password": password},
+                                  udid="dev-check")
+    return "result" in answer
+
+
+def test_reset_by_email_confirmation_is_single_use_and_ages(fresh):
+    session = fresh.register("dev-age")
+    fresh.result("v1", "users", "send_code", {"email": "age@kivo.test", "type": 0}, session=session, udid="dev-age")
+    code = fresh.control("email_code", method="GET", query={"email": "age@kivo.test"})["code"]
+    fresh.result("v1", "users", "confirm_code", {"email": "age@kivo.test", "code": code, "type": 0},
+                 session=session, udid="dev-age")
+
+    _confirm_reset(fresh, "age@kivo.test", "dev-age")
+    fresh.result("v1", "users", "reset_password_by_email", {"email": "age@kivo.test", "new_password": "first99"},
+                 udid="dev-age")
+    status, answer = fresh.call("v1", "users", "reset_password_by_email",
+                                {"email": "age@kivo.test", "new_password": "again99"}, udid="dev-age")
+    assert answer["error"]["code"] == -403  # used once
+
+    fresh.control("clock", {"advance": 60})  # past the resend cooldown
+    _confirm_reset(fresh, "age@kivo.test", "dev-age")
+    fresh.control("clock", {"advance": 601})
+    status, answer = fresh.call("v1", "users", "reset_password_by_email",
+                                {"email": "age@kivo.test", "new_password": "late9999"}, udid="dev-age")
+    assert answer["error"]["code"] == -403
+    assert _can_login(fresh, "age@kivo.test", "first99")
+
+
+@pytest.mark.parametrize("method, params", [
+    ("reset_password_by_email", {"email": "noudid@kivo.test", "new_password": "changed9"}),
+    ("reset_password_by_trade_no", {"trade_no": "unknown", "new_password": "changed9"}),
+])
+def test_reset_without_device_identifier_changes_nothing(fresh, method, params):
+    session = fresh.register("dev-noudid")
+    fresh.result("v1", "users", "send_code", {"email": "noudid@kivo.test", "type": 0}, session=session,
+                 udid="dev-noudid")
+    code = fresh.control("email_code", method="GET", query={"email": "noudid@kivo.test"})["code"]
+    fresh.result("v1", "users", "confirm_code", {"email": "noudid@kivo.test", "code": code, "type": 0},
+                 session=session, udid="dev-noudid")
+    fresh.result("v1", "users", "change_password", {"new_password": "before99"}, session=session, udid="dev-noudid")
+    status, answer = fresh.call("v1", "users", method, params, udid="0")
+    assert answer["error"]["code"] == -400
+    assert _can_login(fresh, "noudid@kivo.test", "before99")
+
+
+def test_control_adds_devices_and_the_clock_moves_forward_only(fresh):
+    session = fresh.register("dev-list")
+    added = fresh.control("devices", {"id": session["id"], "devices": [
+        {"name": "Pixel", "platform": 1}, {"name": "x" * 80, "platform": 7, "updatedAt": 1700000000}]})
+    assert len(added) == 2
+    listed = fresh.result("v1", "users", "devices", {"force_refresh": "true"}, session=session, udid="dev-list")
+    assert sorted((d["platform"], d["current"]) for d in listed) == [(1, False), (3, True), (7, False)]
+    assert next(d for d in listed if d["platform"] == 7)["updatedAt"] == "2023-11-14T22:13:20Z"
+    status, data = fresh.raw("POST", "/_control/clock", body=b'{"advance": -5}')
+    assert status == 400

@@ -85,7 +85,7 @@ private slots:
         QVERIFY(page->property("controller").value<QObject *>());
         auto *portRow = page->findChild<QQuickItem *>(QStringLiteral("socksPortRow"));
         QCOMPARE(portRow->property("value").toString(), QStringLiteral("自動"));
-        QVERIFY(!page->findChild<QQuickItem *>(QStringLiteral("wintunRow"))->isEnabled()); // not on this platform yet
+        QVERIFY(page->findChild<QQuickItem *>(QStringLiteral("wintunRow"))->isEnabled()); // the transparent mode runs here
 
         app.router().push(QStringLiteral("/settings/socks_port"));
         QTRY_VERIFY(window->findChild<QQuickItem *>(QStringLiteral("socksPortPage")));

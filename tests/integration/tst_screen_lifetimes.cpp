@@ -160,12 +160,13 @@ private slots:
             service<Api>().cleanController();
             router().replaceAll(QStringLiteral("/home"));
         } else {
-            // The notice's "診斷": a route without a screen shows the start-up screen, which
-            // replaces the stack with the home screen after its pause.
+            // The notice's "診斷" opens the diagnosis over the nodes screen; back leaves both.
             service<NoticeMessenger>().runAction(NoticeMessenger::kDiagnoseRoute);
-            QTRY_VERIFY(ui().item(QStringLiteral("startupPage")));
+            QTRY_VERIFY(ui().item(QStringLiteral("diagnosePage")));
             m_session.collectGarbage();
-            QTRY_COMPARE_WITH_TIMEOUT(router().stack().constLast().name, QStringLiteral("/home"), 5000);
+            router().back();
+            QTRY_COMPARE(router().currentRoute(), QStringLiteral("/nodes"));
+            router().back();
         }
         m_session.collectGarbage();
         QTRY_VERIFY(nodes.isNull());
@@ -177,8 +178,8 @@ private slots:
     }
 
     // As a user once crashed it: connected, nodes screen, its error view, back end stopped,
-    // "重試" (which now waits), the notice's "診斷", and the start-up screen replacing the stack
-    // while that load still waits. The client must go on, and the disconnect must still work.
+    // "重試" (which now waits), the notice's "診斷", and leaving both screens while that load
+    // still waits. The client must go on, and the disconnect must still work.
     void stoppedBackEndThenNodesRetryAndDiagnose()
     {
         m_session.connectVpn();
@@ -197,8 +198,12 @@ private slots:
         ui().tap(ui().shown(QStringLiteral("retryButton")));
         QTRY_VERIFY(!ui().shown(QStringLiteral("errorView")));
         service<NoticeMessenger>().runAction(NoticeMessenger::kDiagnoseRoute);
+        QTRY_VERIFY(ui().item(QStringLiteral("diagnosePage")));
         m_session.collectGarbage();
-        QTRY_COMPARE_WITH_TIMEOUT(router().stack().constLast().name, QStringLiteral("/home"), 5000);
+        router().back();
+        QTRY_COMPARE(router().currentRoute(), QStringLiteral("/nodes"));
+        router().back();
+        QTRY_COMPARE(router().stack().constLast().name, QStringLiteral("/home"));
         m_session.collectGarbage();
         QTRY_VERIFY(ui().item(QStringLiteral("homePage")));
         m_session.collectGarbage();

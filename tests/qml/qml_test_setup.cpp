@@ -22,11 +22,16 @@
 #include <QQmlEngine>
 
 namespace {
-class NoLauncher : public UrlLauncher
+// Opens nothing, except the schemes a test names in TestOps.launchSchemes, which it records.
+class TestLauncher : public UrlLauncher
 {
 public:
-    bool canLaunch(const QUrl &) const override { return false; }
-    bool launch(const QUrl &) override { return false; }
+    explicit TestLauncher(TestOps &ops) : m_ops(ops) {}
+    bool canLaunch(const QUrl &url) const override { return m_ops.launchable(url); }
+    bool launch(const QUrl &url) override { return m_ops.recordLaunch(url); }
+
+private:
+    TestOps &m_ops;
 };
 
 // The application's routes, and "/test/..." routes that show a plain screen for the navigation
@@ -41,18 +46,18 @@ const RouteDef &testRoutes(const QString &name)
 // their own.
 struct Singletons
 {
+    TestOps ops{nullptr};
     ServiceRegistry registry;
     Router router{registry, testRoutes};
     Theme theme{false};
     NoticeMessenger messenger{router};
     AppAlertDialog alerts{router};
     Clipboard clipboard;
-    NoLauncher launcher;
+    TestLauncher launcher{ops};
     UrlOpener links{router, launcher, clipboard, messenger};
     ImageUrls images;
     QrDialog qrDialog{router};
     StartupController startup{router, {}};
-    TestOps ops{nullptr};
 };
 
 Singletons &singletons()

@@ -1,7 +1,9 @@
 #include "test_ops.h"
 
 #include "coupons_stage.h"
+#include "diagnose_stage.h"
 #include "stand_in_screens.h"
+#include "support_stage.h"
 
 #include "app/pending_value.h"
 #include "controllers/banner_feed.h"
@@ -147,6 +149,20 @@ QObject *TestOps::ordersController(QObject *owner, const QVariantMap &fixture)
     OrdersController *orders = (new PaymentStage(*m_ui, fixture, owner))->orders();
     QQmlEngine::setObjectOwnership(orders, QQmlEngine::CppOwnership);
     return orders;
+}
+
+QObject *TestOps::diagnoseStage(QObject *owner, const QJSValue &fixture)
+{
+    auto *stage = new DiagnoseStage(fixture.toVariant().toMap(), owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
+}
+
+QObject *TestOps::supportStage(QObject *owner, const QJSValue &fixture)
+{
+    auto *stage = new SupportStage(fixture.toVariant().toMap(), owner);
+    QQmlEngine::setObjectOwnership(stage, QQmlEngine::CppOwnership);
+    return stage;
 }
 
 QObject *TestOps::userPlansController(QObject *owner, const QVariantMap &fixture)

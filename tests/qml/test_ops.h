@@ -10,6 +10,8 @@
 
 #include <QJSValue>
 #include <QObject>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantList>
 #include <memory>
 #include <optional>
@@ -27,6 +29,9 @@ class TestOps : public QObject
     // What the feeds of bannerFeed fetch, and how often they fetched.
     Q_PROPERTY(QVariantList banners MEMBER m_banners)
     Q_PROPERTY(int bannerFetches MEMBER m_bannerFetches NOTIFY bannerFetchesChanged)
+    // The link schemes the test runner's URL launcher opens (none by default), and what it opened.
+    Q_PROPERTY(QStringList launchSchemes MEMBER m_launchSchemes)
+    Q_PROPERTY(QStringList launched MEMBER m_launched NOTIFY launchedChanged)
 public:
     // Not default-constructible, so that engines take the provided instance instead of making one.
     explicit TestOps(QObject *parent);
@@ -65,8 +70,23 @@ public:
     // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
     // living as long as owner.
     Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);
+    // The support, questions and document controllers over a scripted server (see SupportStage),
+    // living as long as owner.
+    Q_INVOKABLE QObject *supportStage(QObject *owner, const QJSValue &fixture);
+    // A diagnosis controller over scripted checks (see DiagnoseStage), living as long as owner.
+    Q_INVOKABLE QObject *diagnoseStage(QObject *owner, const QJSValue &fixture);
     // Where the controllers made here show dialogs, routes and notices.
     void setUi(PlansStage::Ui ui) { m_ui.emplace(ui); }
+
+    bool launchable(const QUrl &url) const { return m_launchSchemes.contains(url.scheme()); }
+    bool recordLaunch(const QUrl &url)
+    {
+        if (!launchable(url))
+            return false;
+        m_launched << url.toString(QUrl::FullyEncoded);
+        emit launchedChanged();
+        return true;
+    }
 
     int logouts() const { return m_logouts; }
     void countLogout()
@@ -78,11 +98,14 @@ public:
 signals:
     void logoutsChanged();
     void bannerFetchesChanged();
+    void launchedChanged();
 
 private:
     int m_logouts = 0;
     QVariantList m_banners;
     int m_bannerFetches = 0;
+    QStringList m_launchSchemes;
+    QStringList m_launched;
     std::unique_ptr<StandInScreens> m_screens;
     std::optional<PlansStage::Ui> m_ui;
 };

@@ -140,9 +140,10 @@ Item {
         function test_sendOutcome_data() {
             return [
                 { tag: "message: shown, link free at once", outcome: { notice: "發送太頻繁" }, notices: 1, text: "再次發送" },
-                // A failure the action swallowed: no notice, the countdown runs on.
+                // A code is on its way: no notice, the countdown runs on.
                 { tag: "nothing to say", outcome: {}, notices: 0, text: "2s" },
-                { tag: "network failure", outcome: { network: true }, notices: 0, text: "2s" },
+                // No code is coming: the network notice, and the link is free at once.
+                { tag: "network failure", outcome: { network: true }, notices: 1, text: "再次發送" },
             ]
         }
         function test_sendOutcome(data) {

@@ -130,6 +130,21 @@ Item {
             compare(page.forces, [false, true, false]) // retry does not force
         }
 
+        // Refreshing over what is shown keeps it in place until the new data is in: the arrow
+        // turns so that the click is answered.
+        function test_refreshAnswersTheClick() {
+            const page = createTemporaryObject(loaderPage, root, { refreshable: true, next: TestOps.resolved("a") })
+            const refresh = findChild(page.header, "refreshButton")
+            tryVerify(() => refresh.visible)
+            verify(!refresh.turning)
+            page.next = TestOps.resolved("b") // at once: nothing else changes on the screen
+            mouseClick(refresh)
+            verify(refresh.visible)
+            verify(refresh.turning)
+            compare(page.forces, [false, true])
+            tryVerify(() => !refresh.turning)
+        }
+
         function test_tabPageRetryForces() {
             const page = createTemporaryObject(tabPage, root, { next: TestOps.failed("network") })
             page.next = TestOps.resolved("訂單")

@@ -33,16 +33,17 @@ Item {
         when: windowShown
 
         function test_initialOffset_data() {
-            // 582 px: half a screen is 3 rows of 97.
+            // 582 px: half a screen is 3 rows of 97; 630 px: 3.25 rows.
             return [
-                { tag: "in the first half screen", k: 3, n: 20, offset: 0 },
-                { tag: "short list", k: 6, n: 6, offset: 0 },
-                { tag: "middle", k: 10, n: 20, offset: (10 - 3) * 97 - 56 },
-                { tag: "near the end stops at the end", k: 19, n: 20, offset: (19 - 3) * 97 - 56 - 2 * 97 },
+                { tag: "in the first half screen", height: 582, k: 3, n: 20, offset: 0 },
+                { tag: "short list", height: 582, k: 6, n: 6, offset: 0 },
+                { tag: "middle", height: 582, k: 10, n: 20, offset: 7 * 97 },
+                { tag: "middle, half a screen not whole rows", height: 630, k: 10, n: 20, offset: 6 * 97 },
+                { tag: "near the end stops at the end", height: 582, k: 19, n: 20, offset: 20 * 97 - 582 },
             ]
         }
         function test_initialOffset(data) {
-            compare(NodeScroll.initialOffset(582, data.k, data.n, 97), data.offset)
+            compare(NodeScroll.initialOffset(data.height, data.k, data.n, 97), data.offset)
         }
 
         function test_nodeInUseIsPlacedOnceWithTheListsRealHeight() {
@@ -52,9 +53,15 @@ Item {
             tryVerify(() => findChild(page, "nodeList") !== null)
             const list = findChild(page, "nodeList")
             tryVerify(() => list.contentY > -list.topMargin)
-            compare(list.contentY, -list.topMargin + NodeScroll.initialOffset(list.height, 9, 13, 97))
             const tile = list.itemAtIndex(8)
             verify(tile.y >= list.contentY && tile.y + tile.height <= list.contentY + list.height)
+            // No card is cut off at the top, under the tabs.
+            for (let i = 0; i < 13; ++i) {
+                const row = list.itemAtIndex(i)
+                const card = row ? findChild(row, "tileCard") : null
+                if (card && row.y + card.height > list.contentY)
+                    verify(row.y >= list.contentY, "tile " + i + " is cut off")
+            }
             // Once: after the user scrolled back, a new height leaves the list where it is.
             list.contentY = -list.topMargin
             root.height = 500

@@ -1,5 +1,4 @@
 #include "app_session.h"
-
 #include "await_task.h"
 #include "test_support.h"
 
@@ -7,6 +6,7 @@
 #include "app/app_services.h"
 #include "app/kivo_app.h"
 #include "app/router.h"
+#include "app/theme.h"
 #include "controllers/home_controller.h"
 #include "platform/url_launcher.h"
 #include "rpc/kivo_dio.h"
@@ -83,6 +83,23 @@ void AppSession::stop()
     m_ui.reset();
     m_engine.reset();
     m_app.reset();
+}
+
+void AppSession::shoot(const QString &name, int settleMs)
+{
+    const QString dir = qEnvironmentVariable("KIVO_SHOTS");
+    if (dir.isEmpty() || !m_window)
+        return;
+    if (settleMs > 0)
+        QTest::qWait(settleMs);
+    Theme &theme = m_app->theme();
+    const bool wasDark = theme.dark();
+    for (const bool dark : {false, true}) {
+        theme.setDark(dark);
+        TestSupport::flushEvents();
+        m_window->grabWindow().save(QStringLiteral("%1/%2_%3.png").arg(dir, name, dark ? u"dark" : u"light"));
+    }
+    theme.setDark(wasDark);
 }
 
 Router &AppSession::router()

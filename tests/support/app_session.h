@@ -53,6 +53,10 @@ public:
     void connectVpn();
     // The home screen's start-up load has finished and the dialogs it opened are closed.
     void waitForHomeLoad();
+    // When KIVO_SHOTS names a directory, saves the window there as name_light.png and
+    // name_dark.png (for looking at the screens; run under Xvfb with the xcb platform), after
+    // settleMs for an opening dialog to finish its entrance.
+    void shoot(const QString &name, int settleMs = 0);
     // Runs the script engine's collection, as a user's session may at any moment.
     void collectGarbage();
 

@@ -167,7 +167,7 @@ private slots:
         row("system.support", [](Fixture &f) { run(SystemProxy(f.context).support()); }, "/api/v1/system/support", true, "-",
             QVariantMap{{"maxAge", qint64(60000)}});
         row("system.support probe", [](Fixture &f) { run(SystemProxy(f.context).probe(2, HttpCancelToken::create())); },
-            "/api/v1/system/support", true, "test=2", force);
+            "/api/v1/system/support", true, "test=2", QVariantMap{{"forceRefresh", true}, {"noCache", true}});
         row("system.check_version", [](Fixture &f) { run(SystemProxy(f.context).checkVersion()); }, "/api/v1/system/check_version",
             true, "-", noCache);
         row("system.ads", [](Fixture &f) { run(SystemProxy(f.context).ads()); }, "/api/v1/system/ads", true, "", force);

@@ -104,6 +104,28 @@ private slots:
         QVERIFY(registry.find<ServiceA>());
     }
 
+    // A page that animates out still reads its controllers: retired ones leave every look-up and
+    // are closed at once, but live until their page is reported gone (or the registry clears).
+    void retiredEntriesLiveUntilReleased()
+    {
+        QPointer<ServiceB> b = registry.put(new ServiceB, 7);
+        QPointer<ServiceC> c = registry.put(new ServiceC, 8);
+        registry.retireRouteBound(7);
+        registry.retireRouteBound(8);
+        QVERIFY(!registry.find<ServiceB>(7));
+        QVERIFY(!registry.find<ServiceB>());
+        QVERIFY(journal.contains(QStringLiteral("B:close")));
+        TestSupport::flushEvents();
+        QVERIFY(b && c);
+        registry.releaseRetired(7);
+        TestSupport::flushEvents();
+        QVERIFY(b.isNull());
+        QVERIFY(c);
+        registry.clear();
+        TestSupport::flushEvents();
+        QVERIFY(c.isNull());
+    }
+
     // One per type and binding: the permanent instance and those of two route instances are
     // separate entries; putting again under one binding replaces only that one.
     void entriesAreKeyedByTypeAndBinding()

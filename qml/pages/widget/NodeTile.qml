@@ -42,7 +42,7 @@ Item {
                     glowRadius: 3
                     spread: 0.1
                     cornerRadius: 10 + glowRadius
-                    color: Qt.rgba(0.5, 0.5, 0.5, Theme.dark ? 0.35 : 0.22)
+                    color: Theme.alpha(Theme.outline, Theme.dark ? 0.35 : 0.22)
                 }
                 Rectangle {
                     id: iconBox

@@ -18,10 +18,10 @@ Rectangle {
             Layout.preferredHeight: width
             text: "https://kivo.test/download?invite=KV8H2Q"
         }
-        Label {
+        AppLabel {
             Layout.alignment: Qt.AlignHCenter
             text: "掃二維碼即可下载安装包"
-            font.pixelSize: 12
+            font.pixelSize: Theme.fontLabel
             color: Theme.outline
         }
     }
