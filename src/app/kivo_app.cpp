@@ -17,6 +17,7 @@
 #include "app/startup_controller.h"
 #include "app/theme.h"
 #include "platform/url_launcher.h"
+#include "rpc/kivo_dio.h"
 #include "services/session_service.h"
 #include "app/url_opener.h"
 #include "app/version_wiring.h"
@@ -71,7 +72,8 @@ StartupController::Sources KivoApp::startupSources(ServiceRegistry &registry)
         [&registry]() -> QCoro::Task<> {
             if (auto *info = registry.find<AppInfo>())
                 info->init();
-            co_return;
+            if (KivoDio *dio = KivoDio::instance())
+                co_await dio->whenStarted();
         },
         [&registry] {
             const auto *info = registry.find<AppInfo>();
