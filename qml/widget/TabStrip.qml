@@ -32,14 +32,15 @@ Flickable {
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
     clip: true
-    onWidthChanged: Qt.callLater(revealCurrent)
+    onWidthChanged: Qt.callLater(revealCurrent) // qmllint disable type
 
     TabBar {
         id: tabs
         x: Math.max(0, (strip.width - width) / 2)
         width: implicitWidth
-        onCurrentIndexChanged: Qt.callLater(strip.revealCurrent)
-        onWidthChanged: Qt.callLater(strip.revealCurrent)
+        onCurrentIndexChanged: Qt.callLater(strip.revealCurrent) // qmllint disable type
+        onWidthChanged: Qt.callLater(strip.revealCurrent) // qmllint disable type
+        // qmllint disable unqualified
         Repeater {
             model: strip.labels
             AppTabButton {
@@ -51,5 +52,6 @@ Flickable {
                 onClicked: strip.tabClicked(index, modelData)
             }
         }
+        // qmllint enable unqualified
     }
 }
