@@ -114,12 +114,11 @@ Item {
             function whole(index) {
                 const tab = tabs.itemAt(index)
                 const left = tab.mapToItem(tabs, 0, 0).x
-                return left >= -0.5 && left + tab.width <= tabs.width + 0.5
+                return tab.width > 0 && left >= -0.5 && left + tab.width <= tabs.width + 0.5
             }
-            if (data.opening.length === 0) {
-                verify(!whole(5), "the bar holds every tab: nothing to scroll")
+            tryVerify(() => tabs.contentWidth > tabs.width, 1000, "the bar holds every tab: nothing to scroll")
+            if (data.opening.length === 0)
                 tabs.currentIndex = 5
-            }
             tryVerify(() => tabs.currentIndex === 5 && whole(5), 1000, "the selected tab is cut off")
             tabs.currentIndex = 0
             tryVerify(() => whole(0), 1000, "the first tab is cut off")
