@@ -1,10 +1,10 @@
 #pragma once
-// Which program owns a TCP connection or UDP socket of this machine: the socket's inode by its two endpoints
-// (an exact sock_diag look-up), the process holding that inode from the /proc/<pid>/fd links (cached per
-// inode; a new inode is looked for first among the few processes that opened the last flows,
-// since programs open connections in bursts, and only then in every process), and that
-// process's executable. Processes of other users cannot
-// be read without more privileges: their connections have no known owner.
+// Which program owns a TCP connection or UDP socket of this machine: the socket's inode by its
+// two endpoints (an exact sock_diag look-up), the process holding that inode from the
+// /proc/<pid>/fd links (cached per inode; a new inode is looked for first among the few processes
+// that opened the last flows, since programs open connections in bursts, and only then in every
+// process), and that process's executable. Processes of other users cannot be read without more
+// privileges: their sockets have no known owner.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -31,7 +31,8 @@ public:
     static constexpr size_t kMaxCached = 65536;
 
 private:
-    static std::string inodeOf(Protocol protocol, uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress, uint16_t remotePort);
+    static std::string inodeOf(Protocol protocol, uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress,
+                               uint16_t remotePort);
     // Adds the socket inodes of process pid (a directory name under procRoot) to the cache.
     void scanProcess(const char *pid);
     void rescan();

@@ -52,7 +52,8 @@ private:
     void write(const uint8_t *data, size_t size);
     void writeUdp(std::vector<uint8_t> packet);
     err_t accept(tcp_pcb *pcb);
-    // The direct source for a new flow or session of the application's end local, or 0.
+    // The address to relay a new flow or session from directly (local: the application's end),
+    // or 0 for through the node.
     uint32_t directSource(SocketOwners::Protocol protocol, UdpEndpoint local, UdpEndpoint remote);
 
     helper::EventLoop &m_loop;
