@@ -14,8 +14,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQuickWindow>
 #include <QStandardPaths>
-#include <QWindow>
 
 using namespace std::chrono_literals;
 
@@ -41,21 +41,27 @@ int main(int argc, char *argv[])
     KivoApp::prepareApplication();
     ServiceRegistry &registry = ServiceRegistry::instance();
     initServices(registry);
-    if (claim == SingleInstance::Claim::Sole)
-        repairAfterEarlierRun(registry);
-    // A transport that could not start still leaves a client that reports network errors.
-    if (const std::exception_ptr failure = runToCompletion(KivoDio::init(*registry.find<SettingService>())))
-        logFailure("transport start-up", failure);
+    SettingService &settings = *registry.find<SettingService>();
     // A live transparent connection keeps the API servers' routes in step with their addresses.
-    if (KivoDio *dio = KivoDio::instance())
-        QObject::connect(dio, &KivoDio::apiIpsChanged, registry.find<VpnService>(), &VpnService::renewApiRoutes);
+    QObject::connect(&KivoDio::create(settings), &KivoDio::apiIpsChanged, registry.find<VpnService>(),
+                     &VpnService::renewApiRoutes);
 
     QQmlApplicationEngine engine;
     KivoApp root(registry, std::make_unique<DesktopUrlLauncher>());
     if (!root.load(engine))
         return 1;
-    if (auto *window = qobject_cast<QWindow *>(engine.rootObjects().constFirst()))
-        QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringToFront(*window); });
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (!window)
+        return 1;
+    QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] { bringToFront(*window); });
+    // What can wait runs once the first frame is out: the repairs (which walk the process list
+    // and run the system proxy helper) and the transport, which the start-up screen awaits before
+    // it moves on. A transport that could not start still leaves a client that reports network errors.
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&registry, &settings, claim] {
+        if (claim == SingleInstance::Claim::Sole)
+            repairAfterEarlierRun(registry);
+        detached(KivoDio::init(settings), "transport start-up");
+    }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection)); // not inside the frame
     quitOnTerminationSignals();
     const int code = QApplication::exec();
     stopServices(registry);

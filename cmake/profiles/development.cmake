@@ -17,6 +17,10 @@ set(KIVO_CHANNEL "1")
 set(KIVO_NETTEST_PING_HOST "127.0.0.1")
 set(KIVO_NETTEST_DOMESTIC_URL "http://127.0.0.1:18080/__down?bytes=4194304")
 set(KIVO_NETTEST_INTL_URL "http://127.0.0.1:18080/__down?bytes=20971520")
+# The key that signs the installers the update check downloads: the stand-in's test key
+# (testing/certs/update_signing.key). A release profile sets its own and its Windows publisher.
+set(KIVO_UPDATE_PUBKEY "UXAQBjDdsriMyQrJlJUyq8s8W7tasmTdmBR0bqO2eAg=")
+set(KIVO_UPDATE_PUBLISHER "")
 # The network diagnosis's test website (a major mainland website in a release build): here the
 # back end's test page on its plain port.
 set(KIVO_DIAGNOSE_URL "http://127.0.0.1:18080/__status?code=200")

@@ -17,8 +17,11 @@
 #include "app/startup_controller.h"
 #include "app/theme.h"
 #include "platform/url_launcher.h"
+#include "rpc/kivo_dio.h"
 #include "services/session_service.h"
 #include "app/url_opener.h"
+#include "app/version_wiring.h"
+#include "controllers/version_check.h"
 #include "services/setting_service.h"
 #include "util/app_info.h"
 #include "util/setting_keys.h"
@@ -50,12 +53,17 @@ KivoApp::KivoApp(ServiceRegistry &registry, std::unique_ptr<UrlLauncher> launche
     registry.put(new LoadingDialog(*m_router, *m_messenger));
     Loader::setMessenger(m_messenger);
     wireApi(registry, *m_router, *m_messenger);
+    installVersionCheck(registry, *m_launcher);
     m_startup = new StartupController(*m_router, startupSources(registry), StartupController::kPause, this);
     m_images = new ImageUrls(this);
     m_qrDialog = new QrDialog(*m_router, this);
 }
 
-KivoApp::~KivoApp() = default;
+KivoApp::~KivoApp()
+{
+    // Its checkers would reach this window's launcher.
+    VersionCheck::factory() = nullptr;
+}
 
 StartupController::Sources KivoApp::startupSources(ServiceRegistry &registry)
 {
@@ -64,7 +72,8 @@ StartupController::Sources KivoApp::startupSources(ServiceRegistry &registry)
         [&registry]() -> QCoro::Task<> {
             if (auto *info = registry.find<AppInfo>())
                 info->init();
-            co_return;
+            if (KivoDio *dio = KivoDio::instance())
+                co_await dio->whenStarted();
         },
         [&registry] {
             const auto *info = registry.find<AppInfo>();

@@ -33,6 +33,8 @@
 #include "controllers/user_plans_controller.h"
 #include "controllers/website_navigator.h"
 #include "controllers/welcome_controller.h"
+#include "controllers/version.h"
+#include "util/app_info.h"
 #include "rpc/kivo_dio.h"
 #include "services/platform_channel.h"
 #include "services/system_tray.h"
@@ -236,6 +238,20 @@ const QHash<QString, RouteDef> &routes()
         // Its own instance, gone with the route: the plans screen above it keeps a separate one.
         {QStringLiteral("/personal/coupons"),
          {QStringLiteral("CouponsPage"), bindOne([](ServiceRegistry &r, int) { return CouponsController::create(r); })}},
+        {QStringLiteral("/about"),
+         {QStringLiteral("AboutPage"),
+          [](ServiceRegistry &r, int uid, const QVariantMap &, const QVariantMap &) {
+              // A fresh checker of this page's own; none when no updater is installed.
+              std::unique_ptr<VersionCheck> check = VersionCheck::make();
+              auto *version = dynamic_cast<Version *>(check.get());
+              if (!version)
+                  return QVariantMap();
+              check.release();
+              const auto *info = r.find<AppInfo>();
+              return QVariantMap{{QStringLiteral("version"), QVariant::fromValue(r.put(version, uid))},
+                                 {QStringLiteral("appName"), info ? info->name() : QString()},
+                                 {QStringLiteral("appVersion"), info ? info->version() : QString()}};
+          }}},
         {QStringLiteral("/settings"),
          {QStringLiteral("SettingsPage"), withContext([](ServiceRegistry &r, const ControllerContext &c, int, const QVariantMap &) {
               return bindSettings(r, c);

@@ -56,12 +56,33 @@ KivoDio::KivoDio(StringStore &settings, Cache &cache, DNS &dns, Setup setup)
 {
 }
 
-QCoro::Task<KivoDio *> KivoDio::init(StringStore &settings)
+KivoDio &KivoDio::create(StringStore &settings)
 {
     if (!g_instance)
         g_instance = new KivoDio(settings, Cache::instance(), DNS::instance());
-    co_await g_instance->start();
-    co_return g_instance;
+    return *g_instance;
+}
+
+QCoro::Task<KivoDio *> KivoDio::init(StringStore &settings)
+{
+    KivoDio *dio = &create(settings);
+    std::exception_ptr failure;
+    try {
+        co_await dio->start();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    dio->m_started = true;
+    emit dio->started();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return dio;
+}
+
+QCoro::Task<void> KivoDio::whenStarted()
+{
+    if (!m_started)
+        co_await qCoro(this, &KivoDio::started);
 }
 
 KivoDio *KivoDio::instance()

@@ -30,10 +30,15 @@ public:
 
     KivoDio(StringStore &settings, Cache &cache, DNS &dns, Setup setup = buildSetup());
 
-    // Creates the process-wide instance over the settings store and starts it.
+    // The process-wide instance over the settings store, created on the first call.
+    static KivoDio &create(StringStore &settings);
+    // Creates the process-wide instance if there is none yet and starts it.
     static QCoro::Task<KivoDio *> init(StringStore &settings);
     // null before init().
     static KivoDio *instance();
+    // Returns once init() has ended, well or not: the start-up screen waits on it so that no
+    // screen after it meets a transport still starting.
+    QCoro::Task<void> whenStarted();
 
     QCoro::Task<void> start();
     // The working client; never null after start().
@@ -60,6 +65,7 @@ public:
     Dududur &dududur() { return m_dududur; }
 
 signals:
+    void started();
     // A resolution ended with another set of addresses than the one before.
     void apiIpsChanged();
     // A resolution ended (superseded ones do not).
@@ -80,4 +86,5 @@ private:
     std::shared_ptr<QSet<QString>> m_apiIps;
     QSet<QString> m_settledApiIps; // the set the last resolution ended with
     bool m_resolving = false;
+    bool m_started = false;
 };

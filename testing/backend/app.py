@@ -26,6 +26,7 @@ from request_log import RequestLog
 from responses import Response, error_response, html_response, json_response
 from rpc_registry import METHODS, Call
 from store import Store
+from update_files import UpdateFiles
 
 log = logging.getLogger("backend")
 # The connection's stream writer, set by the server for each accepted connection.
@@ -85,6 +86,7 @@ class BackendApp:
         self.echo_delays = EchoDelays()
         self.requests = RequestLog()
         self.images = {}
+        self.updates = UpdateFiles()
 
     def reset(self):
         self.store = Store()
@@ -93,6 +95,7 @@ class BackendApp:
         self.echo_delays.reset()
         self.requests.clear()
         self.fleet.reset()
+        self.updates.reset()
         methods_catalogue.reset()
 
     async def __call__(self, scope, receive, send):
@@ -154,24 +157,28 @@ class BackendApp:
 
     @staticmethod
     async def _send(send, receive, response):
-        length = response.zeros or len(response.body)
-        headers = [(b"content-type", response.content_type.encode()),
-                   (b"content-length", str(length).encode())]
+        streamed = response.stream is not None or response.zeros
+        length = len(response.stream) if response.stream is not None else response.zeros or len(response.body)
+        headers = [(b"content-type", response.content_type.encode())]
+        if response.length:
+            headers.append((b"content-length", str(length).encode()))
         headers += [(name.encode(), value.encode()) for name, value in response.headers]
         await send({"type": "http.response.start", "status": response.status, "headers": headers})
-        if not response.zeros:
+        if not streamed:
             await send({"type": "http.response.body", "body": response.body})
             return
         # Paced bodies go out in pieces of about 20 ms, each no earlier than the rate allows, and
         # stop when the client leaves.
         piece = min(CHUNK, max(PACED_PIECE_MIN, response.rate // 50)) if response.rate else CHUNK
-        end = response.zeros if response.stall_after is None else min(response.zeros, response.stall_after)
+        end = length if response.stall_after is None else min(length, response.stall_after)
         loop = asyncio.get_running_loop()
         started, sent, chunk = loop.time(), 0, bytes(piece)
+        source = memoryview(response.stream) if response.stream is not None else None
         gone = asyncio.ensure_future(receive())  # the next message is the client's disconnect
         try:
             while sent < end and not gone.done():
-                part = chunk[:min(piece, end - sent)]
+                size = min(piece, end - sent)
+                part = bytes(source[sent:sent + size]) if source is not None else chunk[:size]
                 if response.rate:
                     wait = started + (sent + len(part)) / response.rate - loop.time()
                     if wait > 0:
@@ -179,8 +186,8 @@ class BackendApp:
                         if gone.done():
                             break
                 sent += len(part)
-                await send({"type": "http.response.body", "body": part, "more_body": sent < response.zeros})
-            if sent < response.zeros and not gone.done():
+                await send({"type": "http.response.body", "body": part, "more_body": sent < length})
+            if sent < length and not gone.done():
                 await asyncio.wait({gone}, timeout=STALL_LIMIT_S)  # stalled until the client gives up
         finally:
             gone.cancel()
@@ -204,6 +211,10 @@ class BackendApp:
             return self._image(path[len("/images/"):-len(".png")])
         if path == "/__down":
             return self._download(request)
+        if path.startswith("/updates/"):
+            entry = self.updates.get(path[len("/updates/"):])
+            return Response(200, content_type="application/octet-stream", stream=entry["data"],
+                            rate=entry["rate"], length=entry["length"])
         if path == "/__status":
             return await self._status_page(request)
         if path == "/__redirect":

@@ -206,6 +206,14 @@ def version(app, request, body):
     methods_catalogue.VERSION["answer"] = answer
 
 
+def update_file(app, request, body):
+    name = _field(body, "name", str)
+    digest, signature = app.updates.add(name, _field(body, "bytes", int), _field(body, "rate", int, 0, False) or 0,
+                                        _field(body, "length", bool, True, False) is not False,
+                                        bool(_field(body, "corrupt", bool, False, False)))
+    return {"uri": f"{request.base_url}/updates/{name}", "sha256": digest, "signature": signature}
+
+
 def user_plans(app, request, body):
     user = _user(app, body)
     now = app.store.now()
@@ -372,6 +380,7 @@ ENDPOINTS = {
     "config": (("POST",), config),
     "doh_fault": (("POST",), doh_fault),
     "version": (("POST",), version),
+    "update_file": (("POST",), update_file),
     "support": (("POST",), support),
     "helps": (("POST",), helps),
     "user_plans": (("POST",), user_plans),

@@ -5,7 +5,7 @@ import json
 
 class Response:
     def __init__(self, status, body=b"", content_type="application/json; charset=utf-8", zeros=0, rate=0,
-                 stall_after=None, headers=()):
+                 stall_after=None, stream=None, length=True, headers=()):
         self.status = status
         self.headers = list(headers)  # more (name, value) text pairs, e.g. a redirect's location
         self.body = body
@@ -13,6 +13,8 @@ class Response:
         self.zeros = zeros  # a streamed body of this many zero bytes instead of body
         self.rate = rate  # bytes per second of the streamed body; 0: as fast as possible
         self.stall_after = stall_after  # bytes after which the stream stops until the client leaves
+        self.stream = stream  # a paced body of these bytes instead of zeros
+        self.length = length  # false: no Content-Length
 
 
 def json_response(status, value):

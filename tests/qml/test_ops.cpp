@@ -1,5 +1,7 @@
 #include "test_ops.h"
 
+#include "controllers/installer_download.h"
+
 #include "coupons_stage.h"
 #include "diagnose_stage.h"
 #include "stand_in_screens.h"
@@ -73,6 +75,15 @@ PendingValue *TestOps::resolved(const QVariant &value)
     auto *p = new PendingValue(this);
     p->resolve(value);
     return p;
+}
+
+QObject *TestOps::installerDownload(QObject *owner, int state, qint64 received, qint64 total)
+{
+    auto *download = new InstallerDownload(owner ? owner : this);
+    download->progress(received, total);
+    if (state != 0)
+        download->finish(state == 1 ? InstallerDownload::State::Done : InstallerDownload::State::Failed);
+    return download;
 }
 
 PendingValue *TestOps::empty()

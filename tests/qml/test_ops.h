@@ -70,6 +70,9 @@ public:
     // The redeem, inviter-code and share controllers over a scripted server (see RewardsStage),
     // living as long as owner.
     Q_INVOKABLE QObject *rewardsStage(QObject *owner, const QVariantMap &fixture);
+    // An installer download's dialog state, living as long as owner: state 0 running, 1 done,
+    // 2 failed; total -1 for an unknown length.
+    Q_INVOKABLE QObject *installerDownload(QObject *owner, int state, qint64 received, qint64 total);
     // The support, questions and document controllers over a scripted server (see SupportStage),
     // living as long as owner.
     Q_INVOKABLE QObject *supportStage(QObject *owner, const QJSValue &fixture);
