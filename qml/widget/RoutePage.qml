@@ -25,7 +25,7 @@ Page {
     onRouteUidChanged: updateGuard()
     Component.onCompleted: updateGuard()
     // Its controllers were kept for the leaving animation; now they may go.
-    Component.onDestruction: if (routeUid > 0) Router.pageGone(routeUid)
+    Component.onDestruction: if (routeUid > 0 && Router) Router.pageGone(routeUid) // Router is gone at exit
 
     Connections {
         target: Router

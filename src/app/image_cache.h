@@ -3,7 +3,8 @@
 #include <QString>
 
 // QML's network access (remote images) through a disk cache in the per-user cache directory.
-// Images are taken from the cache when present, whatever the server's cache headers say.
+// Images are taken from the cache when present, whatever the server's cache headers say; entries
+// are kept by the image's own address, not the local relay's address of the run.
 class ImageCacheFactory : public QQmlNetworkAccessManagerFactory
 {
 public:

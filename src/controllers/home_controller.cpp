@@ -139,8 +139,12 @@ QCoro::Task<void> HomeController::loadConfig()
 QCoro::Task<QVariantMap> HomeController::loadSupport()
 {
     // Read before the first wait: the controller may be gone when the answer comes (logout),
-    // and nothing below touches it.
-    SettingService &settings = m_context.settings;
+    // and nothing below touches it; at exit the settings store may be gone as well.
+    const QPointer<SettingService> settings(&m_context.settings);
+    const auto forgetGroupUrl = [&settings] {
+        if (settings)
+            settings->remove(SettingKeys::sttGrUrl);
+    };
     KivoDio *const dio = m_options.dio;
     const SystemProxy system(m_context.rpc);
     bool retry = false;
@@ -150,7 +154,7 @@ QCoro::Task<QVariantMap> HomeController::loadSupport()
     } catch (const NetworkError &) {
         retry = true;
     } catch (...) {
-        settings.remove(SettingKeys::sttGrUrl);
+        forgetGroupUrl();
         throw;
     }
     Q_ASSERT(retry);
@@ -167,7 +171,7 @@ QCoro::Task<QVariantMap> HomeController::loadSupport()
         auto second = system.support();
         co_return co_await std::move(second);
     } catch (...) {
-        settings.remove(SettingKeys::sttGrUrl);
+        forgetGroupUrl();
         throw;
     }
 }
@@ -193,16 +197,19 @@ QCoro::Task<void> HomeController::_load()
 
     auto supportTask = loadSupport();
     const QVariantMap support = co_await std::move(supportTask);
+    // Gone means the services it was handed may be gone too (the registry closes controllers first).
+    if (!self)
+        co_return;
     settings.remove(SettingKeys::sttGrUrl);
     if (!support.isEmpty()) {
         settings.setCryptString(SettingKeys::sttGrUrl, support.value(QStringLiteral("groupUrl")).toString());
         settings.setString(SettingKeys::sttEmail, support.value(QStringLiteral("email")).toString());
     }
-    if (!self)
-        co_return;
 
     auto info = users.updateInfo();
     co_await std::move(info);
+    if (!self)
+        co_return;
     auto plans = users.updatePlans(true);
     co_await std::move(plans);
     if (!self)
