@@ -59,8 +59,8 @@ double lookupMs(SocketOwners &owners, const Endpoints &e, bool &found)
 {
     QElapsedTimer timer;
     timer.start();
-    found = !owners.tcpOwner(e.local.sin_addr.s_addr, ntohs(e.local.sin_port), e.remote.sin_addr.s_addr,
-                             ntohs(e.remote.sin_port))
+    found = !owners.owner(SocketOwners::Protocol::Tcp, e.local.sin_addr.s_addr, ntohs(e.local.sin_port),
+                          e.remote.sin_addr.s_addr, ntohs(e.remote.sin_port))
                  .empty();
     return double(timer.nsecsElapsed()) / 1e6;
 }

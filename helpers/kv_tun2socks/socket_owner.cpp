@@ -29,8 +29,8 @@ bool numeric(const char *name)
 
 SocketOwners::SocketOwners(std::string procRoot) : m_procRoot(std::move(procRoot)) {}
 
-std::string SocketOwners::inodeOf(uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress,
-                                  uint16_t remotePort) const
+std::string SocketOwners::inodeOf(Protocol protocol, uint32_t localAddress, uint16_t localPort,
+                                  uint32_t remoteAddress, uint16_t remotePort)
 {
     // An exact look-up by the four endpoints (sock_diag): reading /proc/net/tcp walks the whole
     // connection table, every bucket of it, for each new flow.
@@ -46,12 +46,22 @@ std::string SocketOwners::inodeOf(uint32_t localAddress, uint16_t localPort, uin
     query.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     query.header.nlmsg_flags = NLM_F_REQUEST;
     query.request.sdiag_family = AF_INET;
-    query.request.sdiag_protocol = IPPROTO_TCP;
     query.request.idiag_states = ~0u;
-    query.request.id.idiag_sport = htons(localPort);
-    query.request.id.idiag_dport = htons(remotePort);
-    query.request.id.idiag_src[0] = localAddress;
-    query.request.id.idiag_dst[0] = remoteAddress;
+    if (protocol == Protocol::Tcp) {
+        query.request.sdiag_protocol = IPPROTO_TCP;
+        query.request.id.idiag_sport = htons(localPort);
+        query.request.id.idiag_dport = htons(remotePort);
+        query.request.id.idiag_src[0] = localAddress;
+        query.request.id.idiag_dst[0] = remoteAddress;
+    } else {
+        // The kernel's UDP look-up takes the ends the other way round: source is the peer that
+        // sends to the socket, as for an arriving datagram.
+        query.request.sdiag_protocol = IPPROTO_UDP;
+        query.request.id.idiag_sport = htons(remotePort);
+        query.request.id.idiag_dport = htons(localPort);
+        query.request.id.idiag_src[0] = remoteAddress;
+        query.request.id.idiag_dst[0] = localAddress;
+    }
     query.request.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
     query.request.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
     sockaddr_nl kernel{};
@@ -122,10 +132,10 @@ std::string SocketOwners::executable(long pid) const
     return std::string(path, size_t(n));
 }
 
-std::string SocketOwners::tcpOwner(uint32_t localAddress, uint16_t localPort, uint32_t remoteAddress,
-                                   uint16_t remotePort)
+std::string SocketOwners::owner(Protocol protocol, uint32_t localAddress, uint16_t localPort,
+                                uint32_t remoteAddress, uint16_t remotePort)
 {
-    const std::string inode = inodeOf(localAddress, localPort, remoteAddress, remotePort);
+    const std::string inode = inodeOf(protocol, localAddress, localPort, remoteAddress, remotePort);
     if (inode.empty())
         return {};
     auto found = m_pidByInode.find(inode);

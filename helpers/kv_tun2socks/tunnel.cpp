@@ -22,6 +22,9 @@ Tunnel::Tunnel(helper::EventLoop &loop, int tunFd, uint16_t socksPort, DirectLis
       m_stack([this](const uint8_t *data, size_t size) { write(data, size); },
               [this](tcp_pcb *pcb) { return accept(pcb); }),
       m_udp(loop, socksPort, kForwarderPort,
+            [this](UdpEndpoint application, UdpEndpoint destination) {
+                return directSource(SocketOwners::Protocol::Udp, application, destination);
+            },
             [this](const uint8_t *data, size_t size) { writeUdp(std::vector<uint8_t>(data, data + size)); }),
       m_packet(65536)
 {
@@ -110,16 +113,10 @@ err_t Tunnel::accept(tcp_pcb *pcb)
     // DNS over TCP goes through SOCKS like any connection: the forwarder's own queries to its
     // upstreams are among them.
     const TcpFlow::Target target{ip4_addr_get_u32(ip_2_ip4(&pcb->local_ip)), pcb->local_port};
-    // A listed program connects directly; an unknown owner (gone already, another user's, a
-    // failed look-up) goes through the node, so nothing leaves around the tunnel by mistake.
-    uint32_t directSource = 0;
-    if (m_direct.source && !m_direct.programs.empty() && target.port != kForwarderPort) {
-        const std::string owner =
-            m_owners.tcpOwner(ip4_addr_get_u32(ip_2_ip4(&pcb->remote_ip)), pcb->remote_port, target.address, target.port);
-        if (!owner.empty() && m_direct.programs.count(owner))
-            directSource = m_direct.source;
-    }
-    auto flow = std::make_unique<TcpFlow>(*this, pcb, target, m_socksPort, directSource);
+    const uint32_t source = directSource(SocketOwners::Protocol::Tcp,
+                                         {ip4_addr_get_u32(ip_2_ip4(&pcb->remote_ip)), pcb->remote_port},
+                                         {target.address, target.port});
+    auto flow = std::make_unique<TcpFlow>(*this, pcb, target, m_socksPort, source);
     if (!flow->start()) {
         flow.reset(); // detaches from pcb
         tcp_abort(pcb);
@@ -127,6 +124,17 @@ err_t Tunnel::accept(tcp_pcb *pcb)
     }
     m_flows.push_back(std::move(flow));
     return ERR_OK;
+}
+
+uint32_t Tunnel::directSource(SocketOwners::Protocol protocol, UdpEndpoint local, UdpEndpoint remote)
+{
+    // A listed program goes directly; an unknown owner (gone already, another user's, a failed
+    // look-up) goes through the node, so nothing leaves around the tunnel by mistake. DNS always
+    // goes to the forwarder.
+    if (!m_direct.source || m_direct.programs.empty() || remote.port == kForwarderPort)
+        return 0;
+    const std::string owner = m_owners.owner(protocol, local.address, local.port, remote.address, remote.port);
+    return !owner.empty() && m_direct.programs.count(owner) ? m_direct.source : 0;
 }
 
 void Tunnel::finished(TcpFlow *flow)

@@ -52,6 +52,9 @@ private:
     void write(const uint8_t *data, size_t size);
     void writeUdp(std::vector<uint8_t> packet);
     err_t accept(tcp_pcb *pcb);
+    // The address to relay a new flow or session from directly (local: the application's end),
+    // or 0 for through the node.
+    uint32_t directSource(SocketOwners::Protocol protocol, UdpEndpoint local, UdpEndpoint remote);
 
     helper::EventLoop &m_loop;
     int m_tun;

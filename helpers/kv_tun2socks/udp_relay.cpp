@@ -2,9 +2,13 @@
 
 #include "packets.h"
 
-UdpRelay::UdpRelay(helper::EventLoop &loop, uint16_t socksPort, uint16_t forwarderPort,
+UdpRelay::UdpRelay(helper::EventLoop &loop, uint16_t socksPort, uint16_t forwarderPort, DirectSource directSource,
                    UdpSession::PacketWriter writer)
-    : m_loop(loop), m_socksPort(socksPort), m_forwarderPort(forwarderPort), m_writer(std::move(writer))
+    : m_loop(loop),
+      m_socksPort(socksPort),
+      m_forwarderPort(forwarderPort),
+      m_directSource(std::move(directSource)),
+      m_writer(std::move(writer))
 {
 }
 
@@ -23,6 +27,8 @@ void UdpRelay::send(const packets::Packet &packet, const uint8_t *data)
         std::unique_ptr<UdpSession> session;
         if (dns)
             session = std::make_unique<DnsSession>(m_loop, application, destination, m_forwarderPort, m_writer);
+        else if (const uint32_t source = m_directSource(application, destination))
+            session = std::make_unique<DirectSession>(m_loop, application, source, m_writer);
         else
             session = std::make_unique<AssociateSession>(m_loop, application, m_socksPort, m_writer);
         if (!session->start()) {

@@ -3,6 +3,7 @@
 // per server asked), at most kMaxSessions: a new one displaces the longest idle.
 #include "udp_session.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -18,7 +19,11 @@ public:
     static constexpr size_t kMaxSessions = 1024;
     static constexpr uint16_t kDnsPort = 53;
 
-    UdpRelay(helper::EventLoop &loop, uint16_t socksPort, uint16_t forwarderPort, UdpSession::PacketWriter writer);
+    // The address to send a new session's datagrams from directly, or 0 for through SOCKS.
+    using DirectSource = std::function<uint32_t(UdpEndpoint application, UdpEndpoint destination)>;
+
+    UdpRelay(helper::EventLoop &loop, uint16_t socksPort, uint16_t forwarderPort, DirectSource directSource,
+             UdpSession::PacketWriter writer);
 
     // An IPv4/UDP datagram from the device.
     void send(const packets::Packet &packet, const uint8_t *data);
@@ -36,6 +41,7 @@ private:
     helper::EventLoop &m_loop;
     uint16_t m_socksPort;
     uint16_t m_forwarderPort;
+    DirectSource m_directSource;
     UdpSession::PacketWriter m_writer;
     std::map<Key, std::unique_ptr<UdpSession>> m_sessions;
     std::vector<std::unique_ptr<UdpSession>> m_retired;

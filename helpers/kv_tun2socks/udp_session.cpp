@@ -56,6 +56,16 @@ bool UdpSession::openUdp(UdpEndpoint peer)
            m_loop.watch(m_udp, EPOLLIN, this);
 }
 
+bool UdpSession::openUdpFrom(uint32_t source)
+{
+    m_udp = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m_udp < 0)
+        return false;
+    const sockaddr_in address = socketAddress({source, 0});
+    return bind(m_udp, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+           m_loop.watch(m_udp, EPOLLIN, this);
+}
+
 void UdpSession::reply(UdpEndpoint source, const uint8_t *payload, size_t size)
 {
     const auto packet = packets::udp4(source.address, source.port, m_application.address, m_application.port,
@@ -107,6 +117,38 @@ void DnsSession::onEvents(uint32_t)
         if (n < 0)
             return; // EAGAIN, or a refused port: the forwarder may come back
         reply(m_server, datagram, size_t(n));
+    }
+}
+
+DirectSession::DirectSession(helper::EventLoop &loop, UdpEndpoint application, uint32_t source,
+                             PacketWriter writer)
+    : UdpSession(loop, application, std::move(writer)), m_source(source)
+{
+}
+
+bool DirectSession::start()
+{
+    return openUdpFrom(m_source);
+}
+
+void DirectSession::send(UdpEndpoint destination, const uint8_t *payload, size_t size)
+{
+    const sockaddr_in address = socketAddress(destination);
+    ::sendto(m_udp, payload, size, 0, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    touch();
+}
+
+void DirectSession::onEvents(uint32_t)
+{
+    if (ended())
+        return;
+    for (int i = 0; i < 16; ++i) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const ssize_t n = recvfrom(m_udp, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr *>(&from), &length);
+        if (n < 0)
+            return; // EAGAIN, or an ICMP error of an earlier datagram: UDP's loss to bear
+        reply({from.sin_addr.s_addr, ntohs(from.sin_port)}, datagram, size_t(n));
     }
 }
 

@@ -33,7 +33,9 @@ public:
     uint64_t lastActivity() const { return m_lastActivity; }
 
 protected:
+    // Connected to peer, or, without one, left open to every peer from source (port chosen).
     bool openUdp(UdpEndpoint peer);
+    bool openUdpFrom(uint32_t source);
     void reply(UdpEndpoint source, const uint8_t *payload, size_t size);
     void end();
     void touch();
@@ -62,6 +64,21 @@ public:
 private:
     UdpEndpoint m_server;
     uint16_t m_forwarderPort;
+};
+
+// A listed program's datagrams sent straight to their destinations, from a socket bound to the
+// physical address (which the policy rule sends out by the physical link).
+class DirectSession : public UdpSession
+{
+public:
+    DirectSession(helper::EventLoop &loop, UdpEndpoint application, uint32_t source, PacketWriter writer);
+    bool start() override;
+    void send(UdpEndpoint destination, const uint8_t *payload, size_t size) override;
+    uint64_t idleTimeoutMs() const override { return 60000; }
+    void onEvents(uint32_t events) override;
+
+private:
+    uint32_t m_source;
 };
 
 // One SOCKS5 UDP ASSOCIATE: a control connection that holds the association, and a UDP socket

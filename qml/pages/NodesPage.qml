@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls // qmllint disable unused-imports
 import QtQuick.Layouts
 import Kivo
 import "../widget"
@@ -28,24 +28,15 @@ RoutePage {
                 onClicked: page.controller.updateNodes()
             }
         }
-        TabBar {
+        TabStrip {
             id: tabs
             objectName: "nodeTabs"
             visible: page.hasGroups
-            Layout.alignment: Qt.AlignHCenter
-            Layout.preferredWidth: Math.min(implicitWidth, page.width)
-            Repeater {
-                model: page.names
-                AppTabButton {
-                    required property string modelData
-                    text: modelData
-                    width: implicitWidth
-                    font.pixelSize: Theme.fontTitleSmall
-                    // Only the user's choice is stored: the bar selects its first tab by itself
-                    // while the tabs are being built, which must not overwrite the opening tab.
-                    onClicked: page.controller.groupName = modelData
-                }
-            }
+            Layout.fillWidth: true
+            labels: page.names
+            // Only the user's choice is stored: the bar selects its first tab by itself while
+            // the tabs are being built, which must not overwrite the opening tab.
+            onTabClicked: (index, label) => page.controller.groupName = label
         }
     }
     // qmllint enable unqualified

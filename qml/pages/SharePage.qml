@@ -73,8 +73,8 @@ AppLoaderPage {
 
                 Row {
                     Layout.fillWidth: true
-                    Layout.leftMargin: Theme.spacingSmall
-                    Layout.rightMargin: Theme.spacingSmall
+                    Layout.leftMargin: Theme.spacingLarge
+                    Layout.rightMargin: Theme.spacingLarge
                     Figure {
                         caption: "邀請碼"
                         CopyableText {

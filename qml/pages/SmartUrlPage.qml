@@ -60,7 +60,7 @@ AppLoaderPage {
                 color: newRule.pressed ? Qt.darker(Theme.primaryContainer, 1.08) : Theme.primaryContainer
             }
             contentItem: Item {
-                Icon { anchors.centerIn: parent; name: "edit"; size: 24; color: Theme.onPrimaryContainer }
+                Icon { anchors.centerIn: parent; name: "add"; size: 24; color: Theme.onPrimaryContainer }
             }
         }
     }

@@ -25,7 +25,8 @@ Page {
     onRouteUidChanged: updateGuard()
     Component.onCompleted: updateGuard()
     // Its controllers were kept for the leaving animation; now they may go.
-    Component.onDestruction: if (routeUid > 0 && Router) Router.pageGone(routeUid) // Router is gone at exit
+    // At exit the router may already be gone, or be in its own destruction (no methods left).
+    Component.onDestruction: if (routeUid > 0 && Router && typeof Router.pageGone === "function") Router.pageGone(routeUid)
 
     Connections {
         target: Router

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls // qmllint disable unused-imports
 import QtQuick.Layouts
 import Kivo
 
@@ -61,20 +61,14 @@ RoutePage {
         delegate: ColumnLayout {
             property var value
             spacing: 0
-            TabBar {
+            TabStrip {
                 id: tabs
                 objectName: "tabs"
                 Layout.fillWidth: true
+                labels: page.tabLabels
+                fontSize: Theme.fontBodyLarge
                 currentIndex: page.tabIndex
                 onCurrentIndexChanged: page.tabIndex = currentIndex
-                Repeater {
-                    model: page.tabLabels
-                    AppTabButton {
-                        required property string modelData
-                        text: modelData
-                        font.pixelSize: Theme.fontBodyLarge
-                    }
-                }
             }
             StackLayout {
                 Layout.fillWidth: true

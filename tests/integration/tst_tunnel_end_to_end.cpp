@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QProcess>
@@ -514,23 +515,27 @@ private slots:
         QTRY_VERIFY(helpersGone());
     }
 
-    // Two copies of curl: one to list (a space and non-ASCII characters in its path, and a
+    // The program of a scenario: curl over TCP, or the UDP echo client.
+    static QString original(bool udp) { return udp ? QStringLiteral(KIVO_UDP_ECHO_CLIENT) : "/usr/bin/curl"; }
+    // Two copies of it: one to list (a space and non-ASCII characters in its path, and a
     // symbolic link to it), one never listed.
-    QString listedCurl()
+    QString listedCopy(bool udp = false)
     {
-        const QString dir = m_work.filePath("直連 curl");
+        const QString name = QFileInfo(original(udp)).fileName();
+        const QString dir = m_work.filePath("直連 " + name);
         QDir().mkpath(dir);
-        const QString copy = dir + "/curl";
+        const QString copy = dir + "/" + name;
         if (!QFile::exists(copy))
-            QFile::copy("/usr/bin/curl", copy);
-        QFile::link(copy, m_work.filePath("curl-link"));
+            QFile::copy(original(udp), copy);
+        QFile::link(copy, linkTo(udp));
         return copy;
     }
-    QString unlistedCurl()
+    QString linkTo(bool udp) { return m_work.filePath(QFileInfo(original(udp)).fileName() + "-link"); }
+    QString unlistedCopy(bool udp = false)
     {
-        const QString copy = m_work.filePath("curl-node");
+        const QString copy = m_work.filePath(QFileInfo(original(udp)).fileName() + "-node");
         if (!QFile::exists(copy))
-            QFile::copy("/usr/bin/curl", copy);
+            QFile::copy(original(udp), copy);
         return copy;
     }
     // none: no file at all.
@@ -544,38 +549,45 @@ private slots:
         file.open(QIODevice::WriteOnly);
         file.write(*bytes);
     }
-    static bool curl(const QString &program, const QString &url)
+    static bool reaches(const QString &program, const QString &host, bool udp = false)
     {
-        return run(program, {"-sS", "-o", "/dev/null", "--max-time", "5", url}).code == 0;
+        if (udp)
+            return run(program, {host, "7007"}).code == 0;
+        return run(program, {"-sS", "-o", "/dev/null", "--max-time", "5", "http://" + host + "/small"}).code == 0;
     }
-    // The address the direct origin saw program's request from; empty when it failed.
-    QString peerOf(const QString &program)
+    // The address the direct origin (or its UDP echo) saw program's request from; empty when it
+    // failed.
+    QString peerOf(const QString &program, bool udp = false)
     {
         const qsizetype seen = peersLog().size();
-        if (!curl(program, QStringLiteral("http://198.18.0.81/small")))
+        if (!reaches(program, QStringLiteral("198.18.0.81"), udp))
             return QString();
         return peersLog().mid(seen).section(u' ', 1, 1).section(u':', 0, 0);
     }
 
-    // appFilter.list names the programs kept out of the tunnel: a listed copy of curl reaches the
-    // direct origin from the physical address and cannot reach what only the node reaches; an
-    // unlisted copy goes through the node. The list is read when kv-tun2socks starts.
+    // appFilter.list names the programs kept out of the tunnel: a listed copy of a program
+    // reaches the direct origin from the physical address and cannot reach what only the node
+    // reaches; an unlisted copy goes through the node. The list is read when kv-tun2socks starts.
     void perApplicationList_data()
     {
         QTest::addColumn<QString>("list"); // "%1": the listed copy's path
         QTest::addColumn<bool>("linked");  // the list names a symbolic link to the copy
+        QTest::addColumn<bool>("udp");     // the UDP echo client in place of curl
         QTest::addColumn<bool>("direct");  // the listed copy is relayed directly
-        QTest::newRow("CR LF") << "%1\r\n" << false << true;
-        QTest::newRow("LF, blank lines") << "\n%1\n\n" << false << true;
-        QTest::newRow("a symbolic link to the copy") << "%1\r\n" << true << true;
-        QTest::newRow("empty file: all through the node") << "" << false << false;
-        QTest::newRow("absent file: all through the node") << "absent" << false << false;
-        QTest::newRow("garbage: all through the node") << "\xff\xfe\x01%1" << false << false;
+        QTest::newRow("CR LF") << "%1\r\n" << false << false << true;
+        QTest::newRow("LF, blank lines") << "\n%1\n\n" << false << false << true;
+        QTest::newRow("a symbolic link to the copy") << "%1\r\n" << true << false << true;
+        QTest::newRow("empty file: all through the node") << "" << false << false << false;
+        QTest::newRow("absent file: all through the node") << "absent" << false << false << false;
+        QTest::newRow("garbage: all through the node") << "\xff\xfe\x01%1" << false << false << false;
         QString many;
         for (int i = 0; i < 4095; ++i)
             many += QStringLiteral("/opt/none/app%1\r\n").arg(i);
-        QTest::newRow("the 4096th entry still applies") << many + "%1\r\n" << false << true;
-        QTest::newRow("the 4097th entry does not") << many + "/opt/none/last\r\n%1\r\n" << false << false;
+        QTest::newRow("the 4096th entry still applies") << many + "%1\r\n" << false << false << true;
+        QTest::newRow("the 4097th entry does not") << many + "/opt/none/last\r\n%1\r\n" << false << false << false;
+        QTest::newRow("UDP: listed") << "%1\r\n" << false << true << true;
+        QTest::newRow("UDP: a symbolic link to the copy") << "%1\n" << true << true << true;
+        QTest::newRow("UDP: empty file: all through the node") << "" << false << true << false;
     }
     void perApplicationList()
     {
@@ -583,26 +595,53 @@ private slots:
             QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
         QFETCH(QString, list);
         QFETCH(bool, linked);
+        QFETCH(bool, udp);
         QFETCH(bool, direct);
-        const QString listed = listedCurl();
-        const QString unlisted = unlistedCurl();
+        const QString listed = listedCopy(udp);
+        const QString unlisted = unlistedCopy(udp);
         QByteArray bytes = list.toUtf8();
-        bytes.replace("%1", (linked ? m_work.filePath("curl-link") : listed).toUtf8());
+        bytes.replace("%1", (linked ? linkTo(udp) : listed).toUtf8());
         if (list.startsWith(u'\xff'))
             bytes = QByteArray("\xff\xfe\x01") + listed.toUtf8(); // not UTF-8: the line is skipped
         writeAppFilter(list == u"absent" ? std::nullopt : std::optional(bytes));
         QVERIFY2(connectTunnel(), qPrintable(m_messenger.shown.join(u',')));
         // Through the node the origin sees a world address (the node's own side), never ours.
-        const QString listedPeer = peerOf(listed);
+        const QString listedPeer = peerOf(listed, udp);
         QVERIFY(!listedPeer.isEmpty());
         QCOMPARE(listedPeer == u"10.87.0.2", direct);
-        QCOMPARE(curl(listed, QStringLiteral("http://198.18.0.80/small")), !direct);
-        const QString unlistedPeer = peerOf(unlisted);
+        QCOMPARE(reaches(listed, QStringLiteral("198.18.0.80"), udp), !direct);
+        const QString unlistedPeer = peerOf(unlisted, udp);
         QVERIFY(!unlistedPeer.isEmpty() && unlistedPeer != u"10.87.0.2");
-        QVERIFY(curl(unlisted, QStringLiteral("http://198.18.0.80/small")));
+        QVERIFY(reaches(unlisted, QStringLiteral("198.18.0.80"), udp));
         QVERIFY(!tools().helperProcesses("kv-tun2socks.exe").isEmpty()); // it kept running
         QVERIFY(awaitTask(m_proxy->disconnect()));
         QCOMPARE(tables(), m_before);
+    }
+
+    // A listed program already gone when its first datagram is looked at has no known owner: the
+    // session goes through the node. kv-tun2socks is held stopped while the program sends and
+    // exits, so the datagram waits on the device until the program is gone.
+    void ownerGoneBeforeTheLookUp()
+    {
+        if (!mayAdministerNetwork())
+            QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
+        const QString listed = listedCopy(true);
+        writeAppFilter(listed.toUtf8() + "\r\n");
+        QVERIFY2(connectTunnel(), qPrintable(m_messenger.shown.join(u',')));
+        QCOMPARE(peerOf(listed, true), QStringLiteral("10.87.0.2")); // direct while it lives
+        const QList<qint64> tunnel = tools().helperProcesses("kv-tun2socks.exe");
+        QCOMPARE(tunnel.size(), 1);
+        const qsizetype seen = peersLog().size();
+        ::kill(pid_t(tunnel.first()), SIGSTOP);
+        const int sent = run(listed, {"198.18.0.81", "7007", "once"}).code;
+        ::kill(pid_t(tunnel.first()), SIGCONT);
+        QCOMPARE(sent, 0);
+        QTRY_VERIFY(peersLog().size() > seen);
+        const QString peer = peersLog().mid(seen).section(u' ', 1, 1).section(u':', 0, 0);
+        QVERIFY2(!peer.isEmpty() && peer != u"10.87.0.2", qPrintable(peer));
+        QVERIFY(awaitTask(m_proxy->disconnect()));
+        QCOMPARE(tables(), m_before);
+        writeAppFilter(std::nullopt);
     }
 
     // A changed list applies from the reconnect that the settings screen makes, not before.
@@ -610,7 +649,7 @@ private slots:
     {
         if (!mayAdministerNetwork())
             QSKIP("without CAP_NET_ADMIN: only the refusal is checked");
-        const QString listed = listedCurl();
+        const QString listed = listedCopy();
         writeAppFilter(QByteArray());
         QTemporaryDir settingsDir;
         const std::unique_ptr<SettingService> settings(SettingService::init(settingsDir.path()));

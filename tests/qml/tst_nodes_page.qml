@@ -94,5 +94,35 @@ Item {
             compare(tabs.currentIndex, (data.tab + 1) % 3)
             compare(controller.groupName, names[(data.tab + 1) % 3])
         }
+
+        // On a narrow window the tabs scroll: whichever way a tab is selected, it ends up whole
+        // inside the bar, and going back to the first tab brings that one back.
+        function test_selectedTabScrollsIntoView_data() {
+            return [
+                { tag: "opening tab", opening: "美國" },
+                { tag: "tab selected later", opening: "" },
+            ]
+        }
+        function test_selectedTabScrollsIntoView(data) {
+            const names = ["全部", "香港", "日本", "台灣", "新加坡", "美國"]
+            const groups = names.map((name, i) => ({ name: name, items: [root.node(i + 1, name)] }))
+            const inUse = data.opening.length > 0 ? root.node(names.indexOf(data.opening) + 1, data.opening) : {}
+            root.width = 300
+            const page = createTemporaryObject(pageComponent, root, { controller: TestOps.nodesScreen(groups, inUse, 40) })
+            const tabs = findChild(page, "nodeTabs")
+            tryCompare(tabs, "count", names.length)
+            function whole(index) {
+                const tab = tabs.itemAt(index)
+                const left = tab.mapToItem(tabs, 0, 0).x
+                return tab.width > 0 && left >= -0.5 && left + tab.width <= tabs.width + 0.5
+            }
+            tryVerify(() => tabs.contentWidth > tabs.width, 1000, "the bar holds every tab: nothing to scroll")
+            if (data.opening.length === 0)
+                tabs.currentIndex = 5
+            tryVerify(() => tabs.currentIndex === 5 && whole(5), 1000, "the selected tab is cut off")
+            tabs.currentIndex = 0
+            tryVerify(() => whole(0), 1000, "the first tab is cut off")
+            root.width = 800
+        }
     }
 }

@@ -29,14 +29,25 @@ ColumnLayout {
             }
             Repeater {
                 model: modelData.lines
-                AppLabel {
+                // A line too long for the width breaks after a comma, keeping its clauses whole
+                // where they fit, rather than wherever the last character falls.
+                Flow {
+                    id: line
                     required property string modelData
+                    readonly property string text: modelData
                     objectName: "noteLine"
                     Layout.fillWidth: true
-                    text: modelData
-                    wrapMode: Text.Wrap
-                    font.pixelSize: Theme.fontLabel
-                    color: Theme.disabledContent
+                    Repeater {
+                        model: line.text.replace(/，/g, "，\n").split("\n")
+                        AppLabel {
+                            required property string modelData
+                            width: Math.min(implicitWidth, line.width)
+                            text: modelData
+                            wrapMode: Text.Wrap
+                            font.pixelSize: Theme.fontLabel
+                            color: Theme.disabledContent
+                        }
+                    }
                 }
             }
         }

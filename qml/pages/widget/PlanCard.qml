@@ -58,16 +58,17 @@ Rectangle {
                 color: Theme.secondary
             }
             Rectangle {
-                implicitWidth: 80
-                implicitHeight: 16
+                implicitWidth: savedTag.implicitWidth + 2 * Theme.spacingSmall
+                implicitHeight: savedTag.implicitHeight + Theme.spacingXXSmall
                 radius: 3
                 color: Theme.errorContainer
                 AppLabel {
+                    id: savedTag
                     objectName: "planSavedTag"
                     anchors.centerIn: parent
                     text: card.discounted ? card.controller.savedTag(card.best) : ""
                     font.pixelSize: Theme.fontLabelXSmall
-                    color: Theme.error
+                    color: Theme.onErrorContainer
                 }
             }
         }
