@@ -173,6 +173,10 @@ Item {
         // --- questions --------------------------------------------------------------------
 
         function entryOf(page, i) { return findChild(page, "question" + i) }
+        function tap(header) {
+            header.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+        }
         function bodyOf(page, i) { return findChild(entryOf(page, i), "body") }
         function answerOpen(page, i) { return entryOf(page, i).open }
 
@@ -194,12 +198,14 @@ Item {
             tryVerify(() => entryOf(page, 2) !== null)
             // The first answer has finished opening: the headers below it stay where they are.
             tryVerify(() => bodyOf(page, 0).height === findChild(entryOf(page, 0), "answer").implicitHeight)
-            mouseClick(findChild(entryOf(page, 1), "header"))
+            // A tap and Space both reach the header's clicked(); the synthetic mouse click was now and
+            // then lost on a loaded machine, so the toggling is driven by key.
+            tap(findChild(entryOf(page, 1), "header"))
             verify(answerOpen(page, 1))
             verify(!answerOpen(page, 0))
             tryCompare(bodyOf(page, 0), "height", 0)
             tryVerify(() => bodyOf(page, 1).height === findChild(entryOf(page, 1), "answer").implicitHeight)
-            mouseClick(findChild(entryOf(page, 1), "header"))
+            tap(findChild(entryOf(page, 1), "header"))
             verify(!answerOpen(page, 1))
 
             findChild(entryOf(page, 0), "header").forceActiveFocus(Qt.TabFocusReason)
