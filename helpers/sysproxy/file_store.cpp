@@ -1,4 +1,5 @@
 #include "file_store.h"
+#include "utf8.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -60,25 +61,6 @@ std::string jsonString(const std::string &text)
         }
     }
     return out + "\"";
-}
-
-void appendUtf8(std::string &out, unsigned point)
-{
-    if (point < 0x80) {
-        out += char(point);
-    } else if (point < 0x800) {
-        out += char(0xc0 | point >> 6);
-        out += char(0x80 | (point & 0x3f));
-    } else if (point < 0x10000) {
-        out += char(0xe0 | point >> 12);
-        out += char(0x80 | (point >> 6 & 0x3f));
-        out += char(0x80 | (point & 0x3f));
-    } else {
-        out += char(0xf0 | point >> 18);
-        out += char(0x80 | (point >> 12 & 0x3f));
-        out += char(0x80 | (point >> 6 & 0x3f));
-        out += char(0x80 | (point & 0x3f));
-    }
 }
 
 // Just enough JSON for one flat object: strings, numbers and skipped values of other kinds.
